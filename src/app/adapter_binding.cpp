@@ -1,0 +1,81 @@
+#include "app/adapter_binding.h"
+
+#include <sys/utsname.h>
+
+#include <cstdlib>
+
+#include "sim/drive_file.h"
+
+namespace yfs {
+
+SAdapterRuntime::~SAdapterRuntime() {
+  // The entry points must not outlive what they forward to.
+  if (sim) BindSimAdapter(nullptr);
+  if (passThrough) BindPassThrough(nullptr);
+}
+
+std::string SAdapterRuntime::DeviceName(const SAtapiDevice& device) const {
+  if (sim) return "sim:" + std::to_string(device.adapter * 8 + device.target);
+  if (passThrough) {
+    for (int letter = kFirstLetter; letter < kLetterCount; ++letter) {
+      const auto& slot = passThrough->Slot(letter);
+      if (slot.inUse && slot.adapter == device.adapter) return DevicePathForLetter(letter);
+    }
+  }
+  return "?";
+}
+
+uint32_t QueryOsMajorVersion() {
+  struct utsname name {};
+  if (uname(&name) != 0) return 5;
+  const int major = std::atoi(name.release);
+  return major > 0 ? static_cast<uint32_t>(major) : 5;
+}
+
+SOsVersionInfo QueryOsVersion() { return SOsVersionInfo{kPlatformNT}; }
+
+std::string SimulateFileFromEnvironment() {
+  const char* value = std::getenv(kSimulateVariable);
+  return value ? value : "";
+}
+
+std::unique_ptr<SAdapterRuntime> BindAdapterLayer(IClock& clock, const SOsVersionInfo& version,
+                                                  const std::string& simulateFile, std::ostream& out,
+                                                  std::ostream& err) {
+  auto runtime = std::make_unique<SAdapterRuntime>();
+  if (!simulateFile.empty()) {
+    std::string error;
+    auto drives = LoadDriveFile(simulateFile, error);
+    if (!drives) {
+      // Never fall back to the real drives when a simulation was asked for.
+      err << "yfsflash: " << kSimulateVariable << ": " << error << '\n';
+      return runtime;
+    }
+    auto sim = std::make_unique<TSimAdapter>(clock);
+    for (auto& config : *drives) {
+      TSimDrive& drive = sim->AddDrive(config);
+      if (!drive.LoadRom(error)) {
+        err << "yfsflash: " << kSimulateVariable << ": " << error << '\n';
+        return runtime;
+      }
+    }
+    runtime->sim = std::move(sim);
+    runtime->layer = BindSimAdapter(runtime->sim.get());
+    return runtime;
+  }
+  if (version.platformId != kPlatformNT) {
+    out << kNoLibraryLine << '\n';
+    return runtime;
+  }
+  runtime->deviceOps = std::make_unique<TLinuxDeviceOps>();
+  runtime->passThrough = std::make_unique<TPassThrough>(*runtime->deviceOps, clock, QueryOsMajorVersion(), err);
+  if (runtime->passThrough->ScanDriveLetters() == 0) {
+    out << kNoDriveLine << '\n';
+    runtime->noDriveReported = true;
+    return runtime;
+  }
+  runtime->layer = BindPassThrough(runtime->passThrough.get());
+  return runtime;
+}
+
+}  // namespace yfs

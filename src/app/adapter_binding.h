@@ -1,0 +1,46 @@
+#pragma once
+// Program initialisation of drive access: chooses the adapter layer once and owns what stands
+// behind its entry points for the whole run.
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "drive/aspi.h"
+#include "drive/atapiimp.h"
+#include "drive/device_ops.h"
+#include "drive/passthrough.h"
+#include "sim/sim_adapter.h"
+#include "system/clock.h"
+
+namespace yfs {
+
+constexpr const char* kSimulateVariable = "YFSFLASH_SIMULATE";
+constexpr const char* kNoDriveLine = "No CD-ROM Drive detected";
+constexpr const char* kNoLibraryLine = "WNASPI32.DLL not found";
+
+struct SAdapterRuntime {
+  SAdapterLayer layer;
+  std::unique_ptr<TSimAdapter> sim;
+  std::unique_ptr<IDeviceOps> deviceOps;
+  std::unique_ptr<TPassThrough> passThrough;
+  bool noDriveReported = false;
+
+  bool Simulated() const { return sim != nullptr; }
+  // The device a drive of the table stands for, for lists and messages.
+  std::string DeviceName(const SAtapiDevice& device) const;
+  ~SAdapterRuntime();
+};
+
+// The version record of this system: Linux counts as the NT family.
+SOsVersionInfo QueryOsVersion();
+uint32_t QueryOsMajorVersion();
+
+// simulateFile: the drive file named by the environment, or empty for the real drives. The
+// standard-output lines go to out, configuration errors to err.
+std::unique_ptr<SAdapterRuntime> BindAdapterLayer(IClock& clock, const SOsVersionInfo& version,
+                                                  const std::string& simulateFile, std::ostream& out,
+                                                  std::ostream& err);
+std::string SimulateFileFromEnvironment();
+
+}  // namespace yfs

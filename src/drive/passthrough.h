@@ -1,0 +1,76 @@
+#pragma once
+// The built-in adapter layer: each CD-ROM device /dev/sr0 .. /dev/sr23 is one adapter with a
+// single device at target 0, LUN 0, reached through SG_IO. Device N stands where drive letter
+// C: + N stood, so drive indices follow the device numbers.
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "drive/aspi.h"
+#include "drive/device_ops.h"
+#include "drive/sgio.h"
+#include "system/clock.h"
+
+namespace yfs {
+
+constexpr int kFirstLetter = 2;   // C:
+constexpr int kLetterCount = 26;  // A: .. Z:
+constexpr uint32_t kOpenRetryMs = 10000;
+constexpr uint32_t kOpenRetryPauseMs = 20;
+
+struct SPassThroughDrive {
+  uint8_t adapter = 0;
+  uint8_t target = 0;
+  uint8_t lun = 0;
+  uint8_t letter = 0;
+  uint32_t inUse = 0;
+  int handle = -1;
+  uint8_t inquiry[36] = {};
+};
+
+// Device path for a drive letter index (2 = C: = /dev/sr0).
+std::string DevicePathForLetter(int letter);
+
+class TPassThrough {
+ public:
+  TPassThrough(IDeviceOps& ops, IClock& clock, uint32_t osMajorVersion, std::ostream& err);
+  ~TPassThrough();  // closes every device still open
+
+  int ScanDriveLetters();
+  uint32_t GetSupportInfo() const;
+  uint8_t SendCommand(void* request);
+
+  uint8_t AdapterCount() const { return adapterCount_; }
+  const SPassThroughDrive& Slot(int letter) const { return slots_.at(letter); }
+  void CloseAll();
+
+ private:
+  int OpenDriveDevice(int letter);
+  void ProbeDrive(int letter, SPassThroughDrive& slot);
+  uint8_t CountAdapters() const;
+  int FindDriveSlot(uint8_t adapter, uint8_t target, uint8_t lun) const;
+  uint8_t HostAdapterInquiry(SRB_HAInquiry& request) const;
+  uint8_t DeviceType(SRB_GDEVBlock& request) const;
+  uint8_t Execute(SRB_ExecSCSICmd& request, bool retry);
+  void CloseSlot(SPassThroughDrive& slot);
+  void ReportOnce(int letter, int kind, const std::string& line);
+
+  IDeviceOps& ops_;
+  IClock& clock_;
+  uint32_t osMajorVersion_;
+  std::ostream& err_;
+  uint8_t adapterCount_ = 0;
+  std::array<SPassThroughDrive, kLetterCount> slots_{};
+  bool scanDone_ = false;
+  std::set<std::pair<int, int>> reported_;
+};
+
+// Binds a pass-through object behind the two process-wide entry points.
+SAdapterLayer BindPassThrough(TPassThrough* passThrough);
+uint32_t EmulatedGetASPI32SupportInfo();
+uint32_t EmulatedSendASPI32Command(void* request);
+
+}  // namespace yfs

@@ -1,0 +1,53 @@
+#pragma once
+// What one simulated drive is: its identity, its flash family and ROM, its tray and the faults
+// it injects. Filled from C++ or from a drive file.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace yfs {
+
+enum class ESimFamily { Mtk, Mtk3, Mtk5, Ali, Cvt };
+
+const char* SimFamilyName(ESimFamily family);
+std::optional<ESimFamily> SimFamilyFromName(const std::string& name);
+
+struct SSimSense {
+  uint8_t key = 0;
+  uint8_t asc = 0;
+  uint8_t ascq = 0;
+};
+
+struct SSimRange {
+  uint32_t address = 0;
+  uint32_t length = 0;
+};
+
+struct SSimDriveConfig {
+  std::string vendor = "YARO";
+  std::string product = "SIMULATED DRIVE";
+  std::string revision = "1.00";
+  std::string dateCode;
+  std::string hardwareId;
+  uint8_t deviceType = 5;
+  bool maker = true;
+  ESimFamily family = ESimFamily::Mtk;
+  uint32_t romSize = 1048576;
+  std::string romFile;  // empty: the ROM lives in memory only
+  std::vector<SSimRange> preserve;
+  bool disc = false;
+  bool trayOpen = false;
+  uint32_t takeDiscAfterEjects = 1;
+  uint32_t readyPolls = 0;
+  uint32_t busyPolls = 2;
+  uint32_t failCommand = 0;
+  SSimSense failSense{0x05, 0x24, 0x00};
+  std::optional<uint8_t> failOpcode;
+  std::optional<uint32_t> corruptOffset;
+  bool neverReady = false;
+  uint32_t hangCommand = 0;
+};
+
+}  // namespace yfs

@@ -1,0 +1,69 @@
+#pragma once
+// One simulated drive: carries out the packets it knows the way a drive would and answers
+// everything else with ILLEGAL REQUEST.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "drive/aspi.h"
+#include "sim/sim_config.h"
+
+namespace yfs {
+
+struct SSimLogEntry {
+  std::array<uint8_t, kPacketLength> packet{};
+  uint32_t length = 0;
+  uint8_t direction = 0;
+  bool succeeded = false;
+};
+
+enum class ESimResult { Good, CheckCondition, Hang };
+
+class TSimDrive {
+ public:
+  explicit TSimDrive(SSimDriveConfig config);
+
+  // Carries out one command; the sense area receives 18 bytes of fixed-format sense.
+  ESimResult Execute(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t direction,
+                     uint8_t* sense18);
+
+  const SSimDriveConfig& Config() const { return config_; }
+  SSimDriveConfig& MutableConfig() { return config_; }
+  const std::vector<SSimLogEntry>& Log() const { return log_; }
+  void ClearLog() { log_.clear(); }
+
+  bool TrayOpen() const { return trayOpen_; }
+  bool DiscPresent() const { return disc_; }
+  std::vector<uint8_t>& Rom() { return rom_; }
+
+  // Reads the ROM from its file, creating a zero-filled one when missing. False with a reason
+  // when the file cannot be read or written.
+  bool LoadRom(std::string& error);
+  bool SaveRom(std::string& error) const;
+
+ private:
+  bool Dispatch(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t direction, uint8_t* sense);
+  bool Inquiry(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t* sense);
+  bool TestUnitReady(uint8_t* sense);
+  bool StartStopUnit(const uint8_t* packet, uint8_t* sense);
+  bool EventStatus(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t* sense);
+  bool Vendor(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t* sense);
+
+  SSimDriveConfig config_;
+  bool trayOpen_;
+  bool disc_;
+  uint32_t ejects_ = 0;
+  uint32_t notReadyLeft_ = 0;
+  uint32_t commands_ = 0;
+  std::vector<uint8_t> rom_;
+  std::vector<SSimLogEntry> log_;
+};
+
+// Writes fixed-format sense data with the given key, code and qualifier.
+void SetSense(uint8_t* sense18, uint8_t key, uint8_t asc, uint8_t ascq);
+// Copies an answer into the caller's buffer, never past either end.
+void CopyAnswer(uint8_t* buffer, uint32_t length, const uint8_t* answer, size_t answerSize);
+
+}  // namespace yfs

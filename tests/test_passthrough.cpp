@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <sstream>
+
+#include "drive/atapiimp.h"
+#include "drive/passthrough.h"
+
+namespace yfs {
+namespace {
+
+// Stands in for the kernel: a few /dev/srN devices with scripted answers.
+class FakeDeviceOps : public IDeviceOps {
+ public:
+  struct SDevice {
+    std::string model = "FAKE    DRIVE           ";
+    std::deque<int> openErrors;    // errors of the next opens, then success
+    int openErrorAlways = 0;       // every open fails with this
+    std::deque<int> sgioErrors;    // errors of the next SG_IO calls of commands, then success
+    uint8_t senseKey = 0;          // sense key every command answers with
+    bool probeFails = false;
+  };
+
+  bool IsCdromDevice(const std::string& path) override {
+    examined.push_back(path);
+    return devices.count(path) != 0;
+  }
+  int Open(const std::string& path, bool writeAccess, int& err) override {
+    opens.push_back({path, writeAccess});
+    auto& d = devices.at(path);
+    if (d.openErrorAlways) return err = d.openErrorAlways, -1;
+    if (!d.openErrors.empty()) {
+      err = d.openErrors.front();
+      d.openErrors.pop_front();
+      return -1;
+    }
+    const int fd = nextFd++;
+    open[fd] = path;
+    return fd;
+  }
+  int SgIo(int fd, sg_io_hdr_t& hdr, int& err) override {
+    auto& d = devices.at(open.at(fd));
+    const auto* cdb = static_cast<const uint8_t*>(hdr.cmdp);
+    if (hdr.cmd_len == 6 && cdb[0] == 0x12) {  // the scan's probe
+      if (d.probeFails) return err = EIO, -1;
+      auto* data = static_cast<uint8_t*>(hdr.dxferp);
+      std::memcpy(data + 8, d.model.data(), d.model.size());
+      return err = 0, 0;
+    }
+    commands.push_back(open.at(fd));
+    if (!d.sgioErrors.empty()) {
+      err = d.sgioErrors.front();
+      d.sgioErrors.pop_front();
+      return -1;
+    }
+    if (d.senseKey) {
+      auto* sense = hdr.sbp;
+      sense[0] = 0x70;
+      sense[2] = d.senseKey;
+      sense[12] = 0x24;
+      hdr.sb_len_wr = 18;
+      hdr.status = 0x02;
+      hdr.driver_status = 0x08;
+    }
+    return err = 0, 0;
+  }
+  void Close(int fd) override { open.erase(fd); }
+
+  std::map<std::string, SDevice> devices;
+  std::vector<std::string> examined;
+  std::vector<std::pair<std::string, bool>> opens;
+  std::vector<std::string> commands;
+  std::map<int, std::string> open;
+  int nextFd = 3;
+};
+
+class PassThroughTest : public ::testing::Test {
+ protected:
+  PassThroughTest() : pt(ops, clock, 6, err) {}
+  ~PassThroughTest() override { BindPassThrough(nullptr); }
+  FakeDeviceOps ops;
+  TVirtualClock clock;
+  std::ostringstream err;
+  TPassThrough pt;
+};
+
+TEST_F(PassThroughTest, DevicesBecomeAdaptersInDeviceOrder) {
+  ops.devices["/dev/sr1"].model = "FIRST   DRIVE           ";
+  ops.devices["/dev/sr3"].model = "SECOND  DRIVE           ";
+  EXPECT_EQ(pt.ScanDriveLetters(), 2);
+  EXPECT_EQ(pt.ScanDriveLetters(), 0);  // a second scan changes nothing
+  EXPECT_EQ(pt.GetSupportInfo(), 0x0102u);
+  // C: to Z: stand for sr0 to sr23; A: and B: are never examined.
+  ASSERT_EQ(ops.examined.size(), 24u);
+  EXPECT_EQ(ops.examined.front(), "/dev/sr0");
+  EXPECT_EQ(ops.examined.back(), "/dev/sr23");
+  EXPECT_TRUE(ops.open.empty());
+
+  TAtapiImp atapi(BindPassThrough(&pt), clock);
+  ASSERT_EQ(atapi.DriveCount(), 2);
+  EXPECT_EQ(atapi.Device(0).adapter, 0);
+  EXPECT_EQ(atapi.Device(1).adapter, 1);
+  EXPECT_EQ(pt.Slot(kFirstLetter + 1).adapter, 0);
+  EXPECT_EQ(pt.Slot(kFirstLetter + 3).adapter, 1);
+  const uint8_t tur[12] = {};
+  EXPECT_TRUE(atapi.SendAtapiCommand(1, tur, nullptr, 0, SRB_DIR_NONE));
+  EXPECT_EQ(ops.commands.back(), "/dev/sr3");
+}
+
+TEST_F(PassThroughTest, DeviceThatFailsTheProbeIsNotEntered) {
+  ops.devices["/dev/sr0"].probeFails = true;
+  EXPECT_EQ(pt.ScanDriveLetters(), 0);
+  EXPECT_EQ(pt.GetSupportInfo() & 0xFF, 1u);  // adapter 0 is always counted
+}
+
+TEST_F(PassThroughTest, HostAdapterInquiryAndDeviceType) {
+  ops.devices["/dev/sr0"];
+  ops.devices["/dev/sr1"];
+  pt.ScanDriveLetters();
+  SRB_HAInquiry inquiry{};
+  inquiry.SRB_Cmd = SC_HA_INQUIRY;
+  inquiry.SRB_HaId = 1;
+  EXPECT_EQ(pt.SendCommand(&inquiry), SS_COMP);
+  EXPECT_EQ(inquiry.HA_Count, 2);
+  EXPECT_EQ(inquiry.HA_SCSI_ID, 7);
+  EXPECT_EQ(std::string(inquiry.HA_ManagerId, 16), "TQASPI v0.000001");
+  EXPECT_EQ(std::string(inquiry.HA_Identifier, 16), "SCSI Adapter 1  ");
+  EXPECT_EQ(inquiry.HA_Unique[3], 8);
+  EXPECT_EQ(inquiry.HA_Unique[4] | inquiry.HA_Unique[5] << 8 | inquiry.HA_Unique[6] << 16, 65536);
+  inquiry.SRB_HaId = 2;
+  EXPECT_EQ(pt.SendCommand(&inquiry), SS_INVALID_HA);
+
+  SRB_GDEVBlock type{};
+  type.SRB_Cmd = SC_GET_DEV_TYPE;
+  type.SRB_HaId = 0;
+  type.SRB_Target = 1;
+  EXPECT_EQ(pt.SendCommand(&type), SS_NO_DEVICE);
+  EXPECT_EQ(type.SRB_DeviceType, DTYPE_NONE);
+  type.SRB_Target = 0;
+  EXPECT_EQ(pt.SendCommand(&type), SS_COMP);
+  EXPECT_EQ(type.SRB_DeviceType, DTYPE_CDROM);
+
+  SRB_Abort abort{};
+  abort.SRB_Cmd = SC_ABORT_SRB;
+  EXPECT_EQ(pt.SendCommand(&abort), SS_ERR);
+  EXPECT_EQ(pt.SendCommand(nullptr), SS_ERR);
+}
+
+TEST_F(PassThroughTest, SenseKeyMakesTheCommandFailWithTheSenseCopied) {
+  ops.devices["/dev/sr0"].senseKey = 0x05;
+  pt.ScanDriveLetters();
+  TAtapiImp atapi(BindPassThrough(&pt), clock);
+  const uint8_t packet[12] = {0x5A};
+  EXPECT_FALSE(atapi.SendAtapiCommand(0, packet, nullptr, 0, SRB_DIR_NONE));
+  uint8_t sense[18];
+  EXPECT_EQ(atapi.GetSenseData(sense), 0x05);
+  EXPECT_EQ(sense[12], 0x24);
+  // A drive error is no reason to reopen the device.
+  EXPECT_EQ(ops.open.size(), 1u);
+}
+
+TEST_F(PassThroughTest, VanishedDeviceIsProbedAgainAndTheCommandRepeatedOnce) {
+  ops.devices["/dev/sr0"];
+  pt.ScanDriveLetters();
+  TAtapiImp atapi(BindPassThrough(&pt), clock);
+  const uint8_t tur[12] = {};
+
+  ops.devices["/dev/sr0"].sgioErrors = {ENODEV};
+  ops.commands.clear();
+  EXPECT_TRUE(atapi.SendAtapiCommand(0, tur, nullptr, 0, SRB_DIR_NONE));
+  EXPECT_EQ(ops.commands.size(), 2u);
+
+  ops.devices["/dev/sr0"].sgioErrors = {EBADF, EBADF, EBADF};
+  ops.commands.clear();
+  EXPECT_FALSE(atapi.SendAtapiCommand(0, tur, nullptr, 0, SRB_DIR_NONE));
+  EXPECT_EQ(ops.commands.size(), 2u);  // no second retry
+
+  // An ordinary I/O error is not a vanished device: no retry, but the device is reopened.
+  ops.devices["/dev/sr0"].sgioErrors = {EIO};
+  ops.commands.clear();
+  EXPECT_FALSE(atapi.SendAtapiCommand(0, tur, nullptr, 0, SRB_DIR_NONE));
+  EXPECT_EQ(ops.commands.size(), 1u);
+  EXPECT_TRUE(ops.open.empty());
+  EXPECT_TRUE(atapi.SendAtapiCommand(0, tur, nullptr, 0, SRB_DIR_NONE));
+  EXPECT_EQ(ops.open.size(), 1u);
+}
+
+TEST_F(PassThroughTest, DeviceStaysOpenBetweenCommandsAndClosesAtTheEnd) {
+  ops.devices["/dev/sr0"];
+  {
+    TPassThrough local(ops, clock, 6, err);
+    local.ScanDriveLetters();
+    TAtapiImp atapi(BindPassThrough(&local), clock);
+    const uint8_t tur[12] = {};
+    const size_t opensBefore = ops.opens.size();
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(atapi.SendAtapiCommand(0, tur, nullptr, 0, SRB_DIR_NONE));
+    EXPECT_EQ(ops.opens.size(), opensBefore);  // opened once, by the scan
+    EXPECT_EQ(ops.open.size(), 1u);
+  }
+  EXPECT_TRUE(ops.open.empty());
+}
+
+TEST_F(PassThroughTest, RefusedVendorCommandSaysWhatIsNeeded) {
+  ops.devices["/dev/sr0"];
+  pt.ScanDriveLetters();
+  TAtapiImp atapi(BindPassThrough(&pt), clock);
+  const uint8_t packet[12] = {0x5A, 0, 0x38, 0x59, 0x41, 0x10};
+  ops.devices["/dev/sr0"].sgioErrors = {EPERM, EPERM};
+  EXPECT_FALSE(atapi.SendAtapiCommand(0, packet, nullptr, 0, SRB_DIR_NONE));
+  EXPECT_FALSE(atapi.SendAtapiCommand(0, packet, nullptr, 0, SRB_DIR_NONE));
+  EXPECT_EQ(err.str(),
+            "yfsflash: the kernel refused a command to /dev/sr0: vendor commands need the CAP_SYS_RAWIO capability "
+            "(run as root)\n");
+}
+
+TEST_F(PassThroughTest, OpenRetriesForTenSecondsThenTogglesWriteAccess) {
+  ops.devices["/dev/sr0"].openErrorAlways = EACCES;
+  EXPECT_EQ(pt.ScanDriveLetters(), 0);
+  EXPECT_GE(clock.NowMs(), kOpenRetryMs);
+  EXPECT_LT(clock.NowMs(), kOpenRetryMs + 100);
+  ASSERT_GE(ops.opens.size(), 3u);
+  EXPECT_TRUE(ops.opens.front().second);
+  EXPECT_FALSE(ops.opens.back().second);  // the one try with the write bit toggled
+  EXPECT_NE(err.str().find("cannot open /dev/sr0: Permission denied"), std::string::npos);
+}
+
+TEST_F(PassThroughTest, BusyDeviceOpensOnALaterAttempt) {
+  ops.devices["/dev/sr0"].openErrors = {EBUSY, EBUSY};
+  EXPECT_EQ(pt.ScanDriveLetters(), 1);
+  EXPECT_EQ(ops.opens.size(), 3u);
+  EXPECT_TRUE(err.str().empty());
+}
+
+TEST(PassThroughOldSystem, MajorVersionFourOpensReadOnly) {
+  FakeDeviceOps ops;
+  ops.devices["/dev/sr0"];
+  TVirtualClock clock;
+  std::ostringstream err;
+  TPassThrough pt(ops, clock, 4, err);
+  pt.ScanDriveLetters();
+  ASSERT_FALSE(ops.opens.empty());
+  EXPECT_FALSE(ops.opens.front().second);
+}
+
+}  // namespace
+}  // namespace yfs

@@ -1,0 +1,16 @@
+#include <iostream>
+
+#include "commands.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"yfstool: inspect firmware containers and update ATAPI optical drives"};
+  app.require_subcommand(1);
+  yfs::tool::TRunner runner;
+  yfs::tool::AddDrivesCommand(app, runner);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;
+  }
+  return runner ? runner() : 2;
+}
