@@ -1,0 +1,148 @@
+#include "firmware/yfs_writer.h"
+
+#include <cstring>
+
+#include "firmware/bytes.h"
+#include "firmware/descramble.h"
+#include "firmware/firmware.h"
+
+namespace yfs {
+
+namespace {
+
+std::string Hex(unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%02X", value);
+  return text;
+}
+
+void PutCommonHead(std::vector<uint8_t>& out, char version, uint8_t scramble, uint16_t checkSum) {
+  std::memcpy(out.data(), kYfsMagic, kYfsMagicLength);
+  out[16] = 0;
+  std::memset(out.data() + 17, ' ', 7);
+  out[24] = static_cast<uint8_t>(version);
+  out[25] = scramble;
+  PutLe16(out.data() + 32, checkSum);
+}
+
+bool PackOld(const uint8_t* image, size_t length, const SPackOptions& o, uint16_t sum, std::vector<uint8_t>& out,
+             std::string& error) {
+  const size_t banks = (length + kOldBankStride - 1) / kOldBankStride;
+  if (banks > kOldMaxBanks) {
+    error = "an image of " + std::to_string(banks) + " banks does not fit an old header (38 at most)";
+    return false;
+  }
+  std::vector<uint16_t> sizes;
+  for (size_t i = 0; i < banks; ++i) {
+    const uint8_t* bank = image + i * kOldBankStride;
+    size_t size = std::min<size_t>(kOldBankStride, length - i * kOldBankStride);
+    // Stored sizes are 16 bits: trailing zeros are left out, as the reader puts them back.
+    while (size > 0 && bank[size - 1] == 0) --size;
+    if (size > 0xFFFF) {
+      error = "bank " + std::to_string(i) + " ends with a non-zero byte at 0xFFFF, which a 16-bit size cannot carry";
+      return false;
+    }
+    if (o.scramble && size > 0 && bank[0] != kScrambleSeedAddend) {
+      error = "bank " + std::to_string(i) + " begins with " + Hex(bank[0]) + "; method 1 can only carry banks that "
+              "begin with " + Hex(kScrambleSeedAddend);
+      return false;
+    }
+    sizes.push_back(static_cast<uint16_t>(size));
+  }
+  const size_t dataStart = banks <= 8 ? 64 : 112;
+  size_t total = dataStart;
+  for (auto s : sizes) total += s;
+  out.assign(total, ' ');
+  PutCommonHead(out, o.version, o.scramble ? 1 : 0, sum);
+  PutLe16(out.data() + 34, static_cast<uint16_t>(banks));
+  for (size_t i = 0; i < banks; ++i) PutLe16(out.data() + 36 + 2 * i, sizes[i]);
+  size_t position = dataStart;
+  for (size_t i = 0; i < banks; ++i) {
+    uint8_t* stored = out.data() + position;
+    std::memcpy(stored, image + i * kOldBankStride, sizes[i]);
+    if (o.scramble && sizes[i] > 0) {
+      // The stored first byte is free; it fixes the key stream of the bank.
+      DescrambleBank(stored, sizes[i], static_cast<uint8_t>(o.key[0] + kScrambleSeedAddend));
+    }
+    position += sizes[i];
+  }
+  return true;
+}
+
+bool PackV3(const uint8_t* image, size_t length, const SPackOptions& o, uint16_t sum, std::vector<uint8_t>& out,
+            std::string& error) {
+  if (o.stride == 0) {
+    error = "the bank stride must not be 0";
+    return false;
+  }
+  const size_t banks = (length + o.stride - 1) / o.stride;
+  const size_t tables = kV3HeaderLength + 4 * banks + 8 * o.reserved.size();
+  out.assign(tables + length, 0);
+  PutCommonHead(out, '3', o.scramble ? 2 : 0, sum);
+  out[26] = o.ideFlashType;
+  out[27] = o.atapiFlashType;
+  std::memcpy(out.data() + 28, o.key.data(), 4);
+  out[34] = o.kernelType;
+  PutLe32(out.data() + 36, static_cast<uint32_t>(banks));
+  PutLe32(out.data() + 40, o.stride);
+  PutLe32(out.data() + 44, static_cast<uint32_t>(o.reserved.size()));
+  PutLe32(out.data() + 48, o.kernelBlockAddress);
+  PutLe32(out.data() + 52, o.kernelBlockLength);
+  const uint8_t key = GetBankKey(out.data());
+  size_t position = tables;
+  for (size_t i = 0; i < banks; ++i) {
+    const size_t size = std::min<size_t>(o.stride, length - i * o.stride);
+    PutLe32(out.data() + kV3HeaderLength + 4 * i, static_cast<uint32_t>(size));
+    std::memcpy(out.data() + position, image + i * o.stride, size);
+    if (o.scramble) DescrambleBank(out.data() + position, size, key);
+    position += size;
+  }
+  uint8_t* r = out.data() + kV3HeaderLength + 4 * banks;
+  for (size_t i = 0; i < o.reserved.size(); ++i) {
+    PutLe32(r + 8 * i, o.reserved[i].Address);
+    PutLe32(r + 8 * i + 4, o.reserved[i].Length);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PackYFS(const uint8_t* image, size_t length, const SPackOptions& options, std::vector<uint8_t>& out,
+             std::string& error) {
+  if (length == 0) {
+    error = "the image is empty";
+    return false;
+  }
+  if (length > kMaxImageLength) {
+    error = "the image is larger than 64 MiB";
+    return false;
+  }
+  const uint16_t sum = options.checkSum.value_or(GetCheckSum(image, length));
+  switch (options.version) {
+    case '3': return PackV3(image, length, options, sum, out, error);
+    case ' ':
+    case '1':
+    case '2': return PackOld(image, length, options, sum, out, error);
+    default: error = "header version must be ' ', '1', '2' or '3'"; return false;
+  }
+}
+
+bool PackCvtFile(const uint8_t* image, size_t length, const std::string& name, std::optional<uint16_t> checkSum,
+                 uint16_t trailerWord, std::vector<uint8_t>& out, std::string& error) {
+  if (name.rfind(kCvtSignature, 0) != 0 || name.size() > kCvtNameField - 1) {
+    error = "a CVT name begins with \"Philips\" and has at most 35 characters";
+    return false;
+  }
+  if (length > kMaxImageLength) {
+    error = "the image is larger than 64 MiB";
+    return false;
+  }
+  out.assign(kCvtNameField + length + 4, 0);
+  std::memcpy(out.data(), name.data(), name.size());
+  if (length) std::memcpy(out.data() + kCvtNameField, image, length);
+  PutBe16(out.data() + kCvtNameField + length, checkSum.value_or(GetCheckSum(image, length)));
+  PutBe16(out.data() + kCvtNameField + length + 2, trailerWord);
+  return true;
+}
+
+}  // namespace yfs
