@@ -12,6 +12,9 @@ namespace yfs::tool {
 using TRunner = std::function<int()>;
 
 void AddDrivesCommand(CLI::App& app, TRunner& runner);
+void AddContainerCommands(CLI::App& app, TRunner& runner);
+void AddPackageCommands(CLI::App& app, TRunner& runner);
+void AddParamsCommands(CLI::App& app, TRunner& runner);
 
 // Texts of the drives and containers are single bytes; JSON wants UTF-8, so each byte is taken
 // as Latin-1, which keeps every byte recoverable.

@@ -7,6 +7,9 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   yfs::tool::TRunner runner;
   yfs::tool::AddDrivesCommand(app, runner);
+  yfs::tool::AddContainerCommands(app, runner);
+  yfs::tool::AddPackageCommands(app, runner);
+  yfs::tool::AddParamsCommands(app, runner);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

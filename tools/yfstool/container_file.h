@@ -1,0 +1,27 @@
+#pragma once
+// Reading a container file as a user hands it to the tool.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "firmware/yfs.h"
+
+namespace yfs::tool {
+
+constexpr size_t kMaxContainerFile = 128u << 20;
+
+struct SLoadedContainer {
+  bool cvt = false;
+  std::vector<uint8_t> container;  // for CVT: the wrapped file
+  SYFSParameter param;
+  FirmwareImage image;
+};
+
+// A file that begins with "Philips" is a CVT file, any other a YFS container. False with one
+// line of reason for anything that cannot be read.
+bool LoadContainerFile(const std::string& path, SLoadedContainer& loaded, std::string& error);
+
+int Fail(const std::string& message);
+
+}  // namespace yfs::tool
