@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap configure build test demo clean
+.PHONY: all bootstrap configure build test demo clean fuzz
 
 all: build
 
@@ -23,3 +23,17 @@ demo: build
 
 clean:
 	@rm -rf $(BUILD)
+
+# Each fuzz target runs for FUZZ_SECONDS from the seed corpus in fuzz/corpus (clang, ASan, UBSan).
+FUZZ_SECONDS ?= 30
+FUZZ_BUILD ?= build-fuzz
+
+fuzz: bootstrap
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYFS_FUZZ=ON \
+	  -DYFS_BUILD_TESTS=OFF -DYFS_BUILD_BENCH=OFF -DYFS_BUILD_GUI=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_container fuzz_params fuzz_buffers
+	@for t in container params buffers; do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t && \
+	  $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -print_final_stats=1 \
+	    $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done

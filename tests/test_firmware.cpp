@@ -71,6 +71,16 @@ TEST(CheckSum, SumsBytesModulo65536) {
   EXPECT_EQ(GetCheckSum(ff.data(), 256), 0xFF00);
   EXPECT_EQ(GetCheckSum(ff.data(), ff.size()), 0);
   EXPECT_EQ(GetCheckSum(ff.data(), 0), 0);
+  // Every length and alignment against the plain byte sum.
+  std::vector<uint8_t> bytes(3000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 131 + 7 + (i >> 3));
+  for (size_t start = 0; start < 8; ++start) {
+    for (size_t n : {1u, 7u, 8u, 9u, 1023u, 1024u, 1025u, 2990u}) {
+      uint32_t plain = 0;
+      for (size_t i = 0; i < n; ++i) plain += bytes[start + i];
+      EXPECT_EQ(GetCheckSum(bytes.data() + start, n), uint16_t(plain)) << start << " " << n;
+    }
+  }
 }
 
 TEST(CheckImage, BothSwitches) {

@@ -2,12 +2,18 @@
 
 namespace yfs {
 
+namespace {
+constexpr uint8_t Position(size_t j) { return static_cast<uint8_t>(j * kScramblePositionMultiplier); }
+}  // namespace
+
 void DescrambleBank(uint8_t* bytes, size_t count, uint8_t state) {
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t position = static_cast<uint8_t>((i % 8) * kScramblePositionMultiplier);
-    bytes[i] = static_cast<uint8_t>(state + position - bytes[i]);
-    if (i % 8 == 7) state = static_cast<uint8_t>(state * kScrambleStateMultiplier);
+  // Whole groups of eight share one state; the inner loop has no branch and vectorises.
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    for (size_t j = 0; j < 8; ++j) bytes[i + j] = static_cast<uint8_t>(state + Position(j) - bytes[i + j]);
+    state = static_cast<uint8_t>(state * kScrambleStateMultiplier);
   }
+  for (size_t j = 0; i + j < count; ++j) bytes[i + j] = static_cast<uint8_t>(state + Position(j) - bytes[i + j]);
 }
 
 void DescrambleBankSeeded(uint8_t* bytes, size_t count) {

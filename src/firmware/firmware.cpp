@@ -1,5 +1,6 @@
 #include "firmware/firmware.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -15,19 +16,33 @@ bool IsMarkAt(const uint8_t* image, size_t m) {
   return std::memcmp(image + m, "YARO", 4) == 0 && image[m + 16] == 'H' && image[m + 17] == 'W';
 }
 
-std::optional<size_t> FirstTemplate(const uint8_t* image, size_t length) {
-  for (size_t t = 0; t + 2 < length; ++t) {
-    if (IsTemplateAt(image, t)) return t;
+// The next position from `from` on where `first` stands and the whole pattern fits before the
+// end; memchr skips ahead much faster than a byte loop.
+template <typename Match>
+std::optional<size_t> FindFrom(const uint8_t* image, size_t length, size_t from, uint8_t first, size_t span,
+                               Match match) {
+  if (length < span) return std::nullopt;
+  const size_t last = length - span;  // the highest position whose pattern fits
+  while (from <= last) {
+    const void* hit = std::memchr(image + from, first, last - from + 1);
+    if (!hit) return std::nullopt;
+    const size_t at = static_cast<size_t>(static_cast<const uint8_t*>(hit) - image);
+    if (match(image, at)) return at;
+    from = at + 1;
   }
   return std::nullopt;
 }
 
-std::optional<size_t> FirstMark(const uint8_t* image, size_t length) {
-  for (size_t m = 0; m + 17 < length; ++m) {
-    if (IsMarkAt(image, m)) return m;
-  }
-  return std::nullopt;
+std::optional<size_t> NextTemplate(const uint8_t* image, size_t length, size_t from) {
+  return FindFrom(image, length, from, 0x05, 3, IsTemplateAt);
 }
+
+std::optional<size_t> NextMark(const uint8_t* image, size_t length, size_t from) {
+  return FindFrom(image, length, from, 'Y', 18, IsMarkAt);
+}
+
+std::optional<size_t> FirstTemplate(const uint8_t* image, size_t length) { return NextTemplate(image, length, 0); }
+std::optional<size_t> FirstMark(const uint8_t* image, size_t length) { return NextMark(image, length, 0); }
 
 // The field at base + offset of the given width, cut at a zero byte; empty when any part of it
 // would lie outside the image.
@@ -47,24 +62,34 @@ bool Pair(const uint8_t* image, size_t length, size_t base, long offset, char a,
 }  // namespace
 
 uint16_t GetCheckSum(const uint8_t* bytes, size_t count) {
-  uint32_t sum = 0;
-  for (size_t i = 0; i < count; ++i) sum += bytes[i];
-  return static_cast<uint16_t>(sum);
+  // Eight bytes at a time: the even and the odd bytes of a word are added in four 16-bit lanes
+  // each, flushed before a lane can overflow (255 * 2 * 128 < 65536).
+  constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
+  uint64_t total = 0;
+  size_t i = 0;
+  while (count - i >= 8) {
+    uint64_t lanes = 0;
+    const size_t words = std::min<size_t>((count - i) / 8, 128);
+    for (size_t w = 0; w < words; ++w, i += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      lanes += (word & kLanes) + ((word >> 8) & kLanes);
+    }
+    for (int lane = 0; lane < 4; ++lane) total += (lanes >> (16 * lane)) & 0xFFFF;
+  }
+  for (; i < count; ++i) total += bytes[i];
+  return static_cast<uint16_t>(total);
 }
 
 std::vector<size_t> FindInquiryTemplates(const uint8_t* image, size_t length) {
   std::vector<size_t> found;
-  for (size_t t = 0; t + 2 < length; ++t) {
-    if (IsTemplateAt(image, t)) found.push_back(t);
-  }
+  for (auto t = NextTemplate(image, length, 0); t; t = NextTemplate(image, length, *t + 1)) found.push_back(*t);
   return found;
 }
 
 std::vector<size_t> FindHardwareIDMarks(const uint8_t* image, size_t length) {
   std::vector<size_t> found;
-  for (size_t m = 0; m + 17 < length; ++m) {
-    if (IsMarkAt(image, m)) found.push_back(m);
-  }
+  for (auto m = NextMark(image, length, 0); m; m = NextMark(image, length, *m + 1)) found.push_back(*m);
   return found;
 }
 
