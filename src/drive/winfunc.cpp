@@ -57,15 +57,19 @@ bool TestUnitReady(TAtapiImp& atapi, EDriveIndex drive) {
   return atapi.SendAtapiCommand(drive, packet, nullptr, 0, SRB_DIR_NONE);
 }
 
-bool WaitDriveReady(TAtapiImp& atapi, EDriveIndex drive) {
+bool IsNoMediumSense(const uint8_t* sense) { return (sense[2] & 0x0F) == 0x02 && sense[12] == 0x3A; }
+
+bool WaitDriveReady(TAtapiImp& atapi, EDriveIndex drive) { return WaitDriveReadyFor(atapi, drive, kReadyLimitMs); }
+
+bool WaitDriveReadyFor(TAtapiImp& atapi, EDriveIndex drive, uint32_t limitMs) {
   IClock& clock = atapi.Clock();
   const uint64_t start = clock.NowMs();
   for (;;) {
     if (TestUnitReady(atapi, drive)) return true;
     uint8_t sense[kSenseLength];
     atapi.GetSenseData(sense);
-    if ((sense[2] & 0x0F) == 0x02 && sense[12] == 0x3A) return true;
-    if (clock.NowMs() - start >= kReadyLimitMs) return false;
+    if (IsNoMediumSense(sense)) return true;
+    if (clock.NowMs() - start >= limitMs) return false;
     clock.Sleep(kReadyPollMs);
   }
 }

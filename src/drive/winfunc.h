@@ -24,6 +24,10 @@ bool TestUnitReady(TAtapiImp& atapi, EDriveIndex drive);
 // True when the drive is ready or holds no medium; false when it did neither within
 // kReadyLimitMs, which the caller reports.
 bool WaitDriveReady(TAtapiImp& atapi, EDriveIndex drive);
+// The same wait with another limit.
+bool WaitDriveReadyFor(TAtapiImp& atapi, EDriveIndex drive, uint32_t limitMs);
+// Whether sense data says the drive holds no medium (NOT READY, 3A): a wait ends on it.
+bool IsNoMediumSense(const uint8_t* sense18);
 std::string DriveNotReadyText(EDriveIndex drive);
 
 // The bytes [offset, offset + length) of an answer, cut at the first zero byte.

@@ -1,0 +1,62 @@
+#include <cstdio>
+#include <cstring>
+
+#include "drive/winfunc.h"
+#include "firmware/firmware.h"
+#include "flash/flash_context.h"
+#include "flash/packets.h"
+
+namespace yfs {
+
+TFailure AtapiFlashAli(SFlashContext& c) {
+  const uint32_t blocks = static_cast<uint32_t>(c.image.size() / kAliBlockLength);
+  const uint16_t imageSum = GetCheckSum(c.image.data(), c.image.size());
+  c.view.ProcessMessages();
+  AddWarningLines(c.view);
+  int bank = 0;
+  for (uint32_t j = 0; j < blocks; ++j) {
+    c.view.ProcessMessages();
+    if (c.view.ProgressPosition() == kProgressMax) ++bank;
+    AdvanceProgress(c.view, static_cast<int>(kAliBlockLength));
+    c.view.DeleteFirstLine();
+    char line[256];
+    std::snprintf(line, sizeof line, "Flash Bank: %d Address: %04Xh", bank, c.view.ProgressPosition() - 1);
+    c.view.AddLine(line);
+    const uint8_t* block = c.image.data() + static_cast<size_t>(j) * kAliBlockLength;
+    const TPacket packet = AliWriteBlockPacket(GetCheckSum(block, kAliBlockLength), imageSum, j + 1, blocks);
+    if (!SendPacket(c.atapi, c.drive, packet, block, kAliBlockLength)) return std::string(kFlashFailed);
+  }
+  if (!WaitDriveReadyFor(c.atapi, c.drive, kFlashEndLimitMs)) return FlashEndTimeoutText(c.drive);
+  c.view.ProcessMessages();
+  return std::nullopt;
+}
+
+TFailure AtapiFlashCvt(SFlashContext& c, uint16_t headerCheckSum, uint16_t trailerWord, uint32_t blockCount) {
+  c.view.ProcessMessages();
+  c.view.SetProgressPosition(kProgressMax / 4);
+  // Nothing has been written yet: a drive that is not ready is no reason to start.
+  if (!WaitDriveReady(c.atapi, c.drive)) return DriveNotReadyText(c.drive);
+  c.view.ProcessMessages();
+  c.view.SetProgressPosition(kProgressMax / 2);
+  std::vector<uint8_t> block(kCvtBlockLength);
+  for (uint32_t i = 0; i < blockCount; ++i) {
+    // A last block that reaches past the image (by up to 40 bytes) takes zero bytes there.
+    const size_t start = static_cast<size_t>(i) * kCvtBlockLength;
+    const size_t available = start < c.image.size() ? std::min<size_t>(kCvtBlockLength, c.image.size() - start) : 0;
+    std::memset(block.data(), 0, block.size());
+    if (available) std::memcpy(block.data(), c.image.data() + start, available);
+    const TPacket packet = CvtBlockPacket(headerCheckSum, trailerWord, i, blockCount);
+    if (!SendPacket(c.atapi, c.drive, packet, block.data(), kCvtBlockLength) && i + 1 < blockCount) {
+      c.atapi.GetSenseData(c.LastSenseData.data());
+      char text[64];
+      std::snprintf(text, sizeof text, "Firmware update failure (%02X:%02X:%02X)", c.LastSenseData[2],
+                    c.LastSenseData[12], c.LastSenseData[13]);
+      return std::string(text);
+    }
+  }
+  c.atapi.Clock().Sleep(kCvtSettleMs);
+  if (!WaitDriveReadyFor(c.atapi, c.drive, kFlashEndLimitMs)) return FlashEndTimeoutText(c.drive);
+  return std::nullopt;
+}
+
+}  // namespace yfs

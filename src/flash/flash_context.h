@@ -1,0 +1,54 @@
+#pragma once
+// What every flash method reads, the method table, and the methods themselves.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "drive/atapiimp.h"
+#include "firmware/yfs.h"
+#include "flash/flash_view.h"
+#include "flash/flashmsg.h"
+
+namespace yfs {
+
+constexpr const char* kFlashFailed = "Flash failed !";
+// The drive restarts after writing its flash ROM; these waits give up after ten minutes.
+constexpr uint32_t kFlashEndLimitMs = 10 * 60 * 1000;
+constexpr uint32_t kFlashPollMs = 500;
+constexpr uint32_t kMtk3OtherSensePauseMs = 100;
+constexpr uint32_t kCvtSettleMs = 20000;
+
+struct SFlashContext {
+  TAtapiImp& atapi;
+  EDriveIndex drive;
+  FirmwareImage& image;  // the MTK methods write their pad bytes into it
+  const SYFSParameter& param;
+  IFlashView& view;
+  bool silentMode = false;
+  std::array<uint8_t, kSenseLength> LastSenseData{};
+};
+
+enum class EFlashMethod { None, Ali, Mtk, Mtk3, Mtk5, Cvt };
+
+EFlashMethod SelectFlashMethod(bool cvtLoaded, uint8_t atapiFlashType);
+// The block count the update run hands to the CVT method: the CVT file's length / 16384.
+uint32_t CvtBlockCount(size_t imageSize);
+// Runs the chosen method; the method None is the caller's to report.
+TFailure RunFlashMethod(EFlashMethod method, SFlashContext& context);
+
+TFailure AtapiFlashAli(SFlashContext& context);
+TFailure AtapiFlashCvt(SFlashContext& context, uint16_t headerCheckSum, uint16_t trailerWord, uint32_t blockCount);
+TFailure AtapiFlashMtk(SFlashContext& context);
+TFailure AtapiFlashMtk3(SFlashContext& context);
+TFailure AtapiFlashMtk5(SFlashContext& context);
+
+// Reads the ROM into the buffer (the image size rounded up to 256 bytes); false when a read
+// command failed, since the bytes it should have brought cannot be trusted.
+bool ReadFlashRom(SFlashContext& context, std::vector<uint8_t>& buffer);
+bool VerifyFlash(SFlashContext& context, uint16_t imageCheckSum);
+
+std::string FlashEndTimeoutText(EDriveIndex drive);
+
+}  // namespace yfs

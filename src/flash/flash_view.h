@@ -1,0 +1,40 @@
+#pragma once
+// What the flash methods do to the window: the message list, the progress bar, the pending
+// messages and the simple message box. The window, the command-line tool and the tests each
+// implement it.
+
+#include <string>
+
+namespace yfs {
+
+constexpr int kProgressMax = 65536;
+
+class IFlashView {
+ public:
+  virtual ~IFlashView() = default;
+  // Appends a line, selects it and repaints the list at once.
+  virtual void AddLine(const std::string& line) = 0;
+  virtual void DeleteFirstLine() = 0;
+  virtual int LineCount() const = 0;
+  virtual int ProgressPosition() const = 0;
+  virtual void SetProgressPosition(int position) = 0;
+  // Lets the window handle its pending messages, so that it repaints during long sequences.
+  virtual void ProcessMessages() = 0;
+  // The simple modal message box.
+  virtual void ShowMessage(const std::string& text) = 0;
+};
+
+// The common step of the progress bar: at the maximum it starts again at the step.
+inline void AdvanceProgress(IFlashView& view, int step) {
+  const int position = view.ProgressPosition();
+  view.SetProgressPosition(position == kProgressMax ? step : position + step);
+}
+
+// The three lines the ALI and MTK methods add before writing, silent or not.
+inline void AddWarningLines(IFlashView& view) {
+  view.AddLine("WARNING !!!");
+  view.AddLine("Please wait for at least one minute!");
+  view.AddLine("Flashing is processing...");
+}
+
+}  // namespace yfs
