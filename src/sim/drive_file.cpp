@@ -15,7 +15,7 @@ constexpr const char* kKeys[] = {
     "Vendor",   "Product", "Revision",  "DateCode", "HardwareID",          "DeviceType",
     "Maker",    "Family",  "RomSize",   "RomFile",  "Preserve",            "Disc",
     "TrayOpen", "TakeDiscAfterEjects",  "ReadyPolls", "BusyPolls",         "FailCommand",
-    "FailSense", "FailOpcode", "CorruptOffset", "NeverReady", "HangCommand",
+    "FailSense", "FailOpcode", "CorruptOffset", "NeverReady", "HangCommand", "FailLastBlock",
 };
 constexpr size_t kMaxDrivesInFile = 64;
 constexpr uint32_t kMaxRomSize = 64u << 20;
@@ -209,7 +209,7 @@ std::optional<std::vector<SSimDriveConfig>> ParseDriveText(const std::string& te
         !r.Number("ReadyPolls", c.readyPolls, error) || !r.Number("BusyPolls", c.busyPolls, error) ||
         !r.Number("FailCommand", c.failCommand, error) || !r.Flag("NeverReady", c.neverReady, error) ||
         !r.Number("HangCommand", c.hangCommand, error) || !r.Number("FailOpcode", failOpcode, error) ||
-        !r.Number("CorruptOffset", corrupt, error)) {
+        !r.Number("CorruptOffset", corrupt, error) || !r.Flag("FailLastBlock", c.failLastBlock, error)) {
       return std::nullopt;
     }
     if (deviceType > 0x1F) {

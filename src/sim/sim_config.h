@@ -48,6 +48,7 @@ struct SSimDriveConfig {
   std::optional<uint32_t> corruptOffset;
   bool neverReady = false;
   uint32_t hangCommand = 0;
+  bool failLastBlock = false;  // CVT: the last block answers an error after committing, as a restarting drive does
 };
 
 }  // namespace yfs

@@ -44,7 +44,11 @@ void CopyAnswer(uint8_t* buffer, uint32_t length, const uint8_t* answer, size_t 
 }
 
 TSimDrive::TSimDrive(SSimDriveConfig config)
-    : config_(std::move(config)), trayOpen_(config_.trayOpen), disc_(config_.disc), rom_(config_.romSize, 0) {}
+    : config_(std::move(config)),
+      trayOpen_(config_.trayOpen),
+      disc_(config_.disc),
+      rom_(config_.romSize, 0),
+      corruptPending_(config_.corruptOffset.has_value()) {}
 
 ESimResult TSimDrive::Execute(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t direction,
                               uint8_t* sense) {
@@ -75,6 +79,15 @@ ESimResult TSimDrive::Execute(const uint8_t* packet, uint8_t* buffer, uint32_t l
 bool TSimDrive::Dispatch(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t direction,
                          uint8_t* sense) {
   const bool dataIn = (direction & SRB_DIR_IN) != 0;
+  const bool dataOut = (direction & SRB_DIR_OUT) != 0;
+  // Writing its flash ROM, the drive takes nothing else; a WRITE BUFFER drive saves one bank
+  // while it takes the download of the next.
+  if (busyLeft_ > 0 && packet[0] != 0x00 && config_.family != ESimFamily::Mtk5) {
+    SetSense(sense, kNotReady, 0x04, 0x01);
+    return false;
+  }
+  const bool vendorCommand = packet[0] == 0x5A || packet[0] == 0xFD || packet[0] == 0xFA || packet[0] == 0x3B;
+  if (vendorCommand && !config_.maker) return Reject(sense);
   switch (packet[0]) {
     case 0x00: return TestUnitReady(sense);
     case 0x12:
@@ -85,8 +98,21 @@ bool TSimDrive::Dispatch(const uint8_t* packet, uint8_t* buffer, uint32_t length
       if (dataIn) return EventStatus(packet, buffer, length, sense);
       break;
     case 0x5A:
-      if (IsVendorHead(packet)) return Vendor(packet, buffer, length, sense);
+      if (IsVendorHead(packet)) return Vendor(packet, buffer, length, direction, sense);
+      if (packet[1] == 0x00 && packet[2] == 0x33 && packet[3] == 0x59 && packet[4] == 0x41 && packet[5] == 0x42 &&
+          dataIn) {
+        return Checksum(buffer, length);
+      }
       break;
+    case 0xFD:
+      if (dataOut && config_.family == ESimFamily::Ali) return AliBlock(packet, buffer, length, sense);
+      return Reject(sense);
+    case 0xFA:
+      if (dataOut && config_.family == ESimFamily::Cvt) return CvtBlock(packet, buffer, length, sense);
+      return Reject(sense);
+    case 0x3B:
+      if (config_.family == ESimFamily::Mtk5) return WriteBuffer(packet, buffer, length, sense);
+      return Reject(sense);
     default: break;
   }
   SetSense(sense, kIllegalRequest, 0x20, 0x00);
@@ -112,6 +138,19 @@ bool TSimDrive::Inquiry(const uint8_t* packet, uint8_t* buffer, uint32_t length,
 }
 
 bool TSimDrive::TestUnitReady(uint8_t* sense) {
+  if (busyLeft_ > 0) {
+    --busyLeft_;
+    if (busyAddress_) {
+      // The address being written within the current bank, in sense bytes 5 and 6.
+      SetSense(sense, kNotReady, 0x04, 0x08);
+      const uint32_t address = ((busyPolls_ - busyLeft_) * 0x4000u) & 0xFFFF;
+      sense[5] = static_cast<uint8_t>(address >> 8);
+      sense[6] = static_cast<uint8_t>(address);
+    } else {
+      SetSense(sense, kNotReady, 0x04, 0x01);
+    }
+    return false;
+  }
   if (config_.neverReady) {
     SetSense(sense, kNotReady, 0x04, 0x01);
     return false;
@@ -171,11 +210,8 @@ bool TSimDrive::EventStatus(const uint8_t* packet, uint8_t* buffer, uint32_t len
   return true;
 }
 
-bool TSimDrive::Vendor(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t* sense) {
-  if (!config_.maker) {
-    SetSense(sense, kIllegalRequest, 0x24, 0x00);
-    return false;
-  }
+bool TSimDrive::Vendor(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t direction, uint8_t* sense) {
+  const bool mtkFamily = config_.family == ESimFamily::Mtk || config_.family == ESimFamily::Mtk3;
   switch (packet[5]) {
     case 0x10: {
       uint8_t answer[20] = {};
@@ -184,10 +220,162 @@ bool TSimDrive::Vendor(const uint8_t* packet, uint8_t* buffer, uint32_t length, 
       CopyAnswer(buffer, length, answer, sizeof answer);
       return true;
     }
-    default:
-      SetSense(sense, kIllegalRequest, 0x24, 0x00);
-      return false;
+    case 0x11:
+      if (direction & SRB_DIR_IN) return MtkRead(packet, buffer, length, sense);
+      return Reject(sense);
+    case 0xA3:
+      if (!mtkFamily || !(direction & SRB_DIR_IN)) return Reject(sense);
+      if (buffer) std::memset(buffer, 0, length);
+      CopyAnswer(buffer, length, reinterpret_cast<const uint8_t*>("YARO MTK"), 8);
+      return true;
+    case 0xA0:
+      if (!mtkFamily || !(direction & SRB_DIR_OUT)) return Reject(sense);
+      return MtkWrite(packet, buffer, length, sense);
+    default: return Reject(sense);
   }
+}
+
+bool TSimDrive::Reject(uint8_t* sense, uint8_t asc) {
+  SetSense(sense, kIllegalRequest, asc, 0x00);
+  return false;
+}
+
+bool TSimDrive::Stage(size_t offset, const uint8_t* data, size_t length) {
+  if (offset + length > rom_.size()) return false;
+  if (stage_.size() != rom_.size()) stage_.assign(rom_.size(), 0);
+  if (length) std::memcpy(stage_.data() + offset, data, length);
+  return true;
+}
+
+bool TSimDrive::Preserved(size_t address) const {
+  for (const auto& r : config_.preserve) {
+    if (address >= r.address && address - r.address < r.length) return true;
+  }
+  return false;
+}
+
+void TSimDrive::Commit(size_t begin, size_t end, bool addressInSense) {
+  if (stage_.size() != rom_.size()) stage_.assign(rom_.size(), 0);
+  end = std::min(end, rom_.size());
+  for (size_t p = begin; p < end; ++p) {
+    if (!Preserved(p)) rom_[p] = stage_[p];
+  }
+  if (corruptPending_ && *config_.corruptOffset >= begin && *config_.corruptOffset < end) {
+    rom_[*config_.corruptOffset] = static_cast<uint8_t>(~rom_[*config_.corruptOffset]);
+    corruptPending_ = false;
+  }
+  stage_.clear();
+  stagedBanks_.clear();
+  nextBlock_ = 0;
+  blockCount_ = 0;
+  ++commits_;
+  busyPolls_ = busyLeft_ = config_.busyPolls;
+  busyAddress_ = addressInSense;
+  std::string error;
+  if (!SaveRom(error)) romError_ = error;
+}
+
+bool TSimDrive::MtkWrite(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense) {
+  const uint8_t mode = packet[6];
+  const uint32_t stated = static_cast<uint32_t>(packet[8]) << 8 | packet[9];
+  uint32_t staged = 0;
+  for (bool b : stagedBanks_) staged += b ? 1 : 0;
+  // The final command names how many banks came (0xE0 + count, low 8 bits); a drive commits
+  // only a complete set of banks 0 .. count - 1.
+  const bool namesCount = packet[7] == static_cast<uint8_t>(0xE0 + staged);
+  const bool finalShape = (mode == 0x04 || mode == 0x05) && packet[8] == 0x00 && packet[9] == 0x80 && length == 128;
+  if (finalShape && (mode == 0x04 || (namesCount && staged > 0))) {
+    if (!namesCount || staged == 0 || stagedBanks_.size() != staged) {
+      stage_.clear();
+      stagedBanks_.clear();
+      return Reject(sense);
+    }
+    Commit(0, static_cast<size_t>(staged) * 65536, mode == 0x05);
+    return true;
+  }
+  const uint8_t bank = packet[7];
+  if (mode != 0x05 || stated != length || length % 2 != 0 || !Stage(bank * 65536u, data, length)) return Reject(sense);
+  if (stagedBanks_.size() <= bank) stagedBanks_.resize(bank + 1u, false);
+  stagedBanks_[bank] = true;
+  return true;
+}
+
+bool TSimDrive::MtkRead(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t* sense) {
+  const size_t address = static_cast<size_t>(packet[9]) * 65536 + (static_cast<size_t>(packet[6]) << 8 | packet[7]);
+  if (length != 256 || address + 256 > rom_.size()) return Reject(sense, 0x21);
+  CopyAnswer(buffer, length, rom_.data() + address, 256);
+  return true;
+}
+
+bool TSimDrive::Checksum(uint8_t* buffer, uint32_t length) {
+  uint32_t sum = 0;
+  for (uint8_t b : rom_) sum += b;
+  const uint8_t answer[2] = {static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum)};
+  CopyAnswer(buffer, length, answer, sizeof answer);
+  return true;
+}
+
+bool TSimDrive::AliBlock(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense) {
+  uint32_t sum = 0;
+  for (uint32_t i = 0; i < length && data; ++i) sum += data[i];
+  const bool valid = std::memcmp(packet + 2, "BENQ", 4) == 0 && packet[1] == 0x07 && length == 16384 &&
+                     static_cast<uint16_t>(sum) == (packet[6] << 8 | packet[7]) &&
+                     packet[10] == static_cast<uint8_t>(nextBlock_ + 1) &&
+                     (nextBlock_ == 0 || packet[11] == blockCount_);
+  if (!valid || !Stage(static_cast<size_t>(nextBlock_) * 16384, data, length)) {
+    stage_.clear();
+    nextBlock_ = 0;
+    return Reject(sense);
+  }
+  blockCount_ = packet[11];
+  ++nextBlock_;
+  if ((nextBlock_ & 0xFF) == blockCount_) Commit(0, static_cast<size_t>(nextBlock_) * 16384, false);
+  return true;
+}
+
+bool TSimDrive::CvtBlock(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense) {
+  const bool valid = length == 16384 && packet[6] == 0x01 && packet[5] == static_cast<uint8_t>(nextBlock_) &&
+                     (nextBlock_ == 0 || packet[11] == blockCount_) && packet[1] == packet[7] &&
+                     packet[2] == packet[8] && packet[3] == packet[9] && packet[4] == packet[10];
+  if (!valid || !Stage(static_cast<size_t>(nextBlock_) * 16384, data, length)) {
+    stage_.clear();
+    nextBlock_ = 0;
+    return Reject(sense);
+  }
+  blockCount_ = packet[11];
+  ++nextBlock_;
+  if ((nextBlock_ & 0xFF) == blockCount_) {
+    Commit(0, static_cast<size_t>(nextBlock_) * 16384, false);
+    if (config_.failLastBlock) {
+      SetSense(sense, 0x06, 0x29, 0x00);  // the drive restarted before it answered
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TSimDrive::WriteBuffer(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense) {
+  const uint32_t offset = static_cast<uint32_t>(packet[3]) << 16 | packet[4] << 8 | packet[5];
+  const uint32_t stated = static_cast<uint32_t>(packet[6]) << 16 | packet[7] << 8 | packet[8];
+  const uint32_t bank = offset / 65536;
+  if (packet[1] == 0x06) {
+    if (stated != length || length != 8192 || !Stage(offset, data, length)) return Reject(sense);
+    if (stagedBanks_.size() <= bank) stagedBanks_.resize(bank + 1, false);
+    stagedBanks_[bank] = true;
+    return true;
+  }
+  if (packet[1] == 0x07 && stated == 0 && offset % 65536 == 0 && bank < stagedBanks_.size() && stagedBanks_[bank]) {
+    // Saves this bank only; another bank's download stays staged.
+    std::vector<uint8_t> keep = stage_;
+    std::vector<bool> keepBanks = stagedBanks_;
+    Commit(offset, offset + 65536u, false);
+    stage_ = std::move(keep);
+    stagedBanks_ = std::move(keepBanks);
+    stagedBanks_[bank] = false;
+    for (size_t p = offset; p < offset + 65536u && p < stage_.size(); ++p) stage_[p] = 0;
+    return true;
+  }
+  return Reject(sense);
 }
 
 bool TSimDrive::LoadRom(std::string& error) {

@@ -35,6 +35,8 @@ class TSimDrive {
   void ClearLog() { log_.clear(); }
 
   bool TrayOpen() const { return trayOpen_; }
+  uint32_t Commits() const { return commits_; }
+  const std::string& RomError() const { return romError_; }
   bool DiscPresent() const { return disc_; }
   std::vector<uint8_t>& Rom() { return rom_; }
 
@@ -49,7 +51,17 @@ class TSimDrive {
   bool TestUnitReady(uint8_t* sense);
   bool StartStopUnit(const uint8_t* packet, uint8_t* sense);
   bool EventStatus(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t* sense);
-  bool Vendor(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t* sense);
+  bool Vendor(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t direction, uint8_t* sense);
+  bool MtkWrite(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense);
+  bool MtkRead(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t* sense);
+  bool Checksum(uint8_t* buffer, uint32_t length);
+  bool AliBlock(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense);
+  bool CvtBlock(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense);
+  bool WriteBuffer(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense);
+  bool Stage(size_t offset, const uint8_t* data, size_t length);
+  void Commit(size_t begin, size_t end, bool addressInSense);
+  bool Reject(uint8_t* sense, uint8_t asc = 0x24);
+  bool Preserved(size_t address) const;
 
   SSimDriveConfig config_;
   bool trayOpen_;
@@ -59,6 +71,17 @@ class TSimDrive {
   uint32_t commands_ = 0;
   std::vector<uint8_t> rom_;
   std::vector<SSimLogEntry> log_;
+  // A flash in progress: what was sent so far, read as zero where nothing was.
+  std::vector<uint8_t> stage_;
+  std::vector<bool> stagedBanks_;
+  uint32_t nextBlock_ = 0;
+  uint32_t blockCount_ = 0;
+  uint32_t busyLeft_ = 0;
+  uint32_t busyPolls_ = 0;
+  bool busyAddress_ = false;
+  bool corruptPending_ = false;
+  uint32_t commits_ = 0;
+  std::string romError_;
 };
 
 // Writes fixed-format sense data with the given key, code and qualifier.

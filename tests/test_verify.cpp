@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "container_builder.h"
+#include "firmware/firmware.h"
+#include "flash/packets.h"
+#include "flash_rig.h"
+
+namespace yfs {
+namespace {
+
+using test::FamilyDrive;
+using test::SFlashRig;
+
+// A drive whose ROM already holds the image.
+struct SVerifyRig : SFlashRig {
+  SVerifyRig(const FirmwareImage& image, SSimDriveConfig cfg = FamilyDrive(ESimFamily::Mtk)) : SFlashRig(cfg) {
+    std::copy(image.begin(), image.end(), drive->Rom().begin());
+  }
+};
+
+TEST(VerifyFlash, ReadBackComparesTheWholeImage) {
+  FirmwareImage image = test::Pattern(1000, 4);
+  SVerifyRig rig(image);
+  SYFSParameter param;
+  auto c = rig.Context(image, param);
+  EXPECT_TRUE(VerifyFlash(c, 0));
+  EXPECT_EQ(rig.Commands(0x5A).size(), 4u);  // four reads of 256 bytes
+  EXPECT_EQ(rig.view.added, (std::vector<std::string>{"Read ROM Data", "Checksum verifying", "Verification finished"}));
+  EXPECT_TRUE(rig.view.messages.empty());
+
+  // Silent: no lines.
+  SVerifyRig quiet(image);
+  auto q = quiet.Context(image, param, true);
+  EXPECT_TRUE(VerifyFlash(q, 0));
+  EXPECT_TRUE(quiet.view.added.empty());
+}
+
+TEST(VerifyFlash, DifferencesOutsideReservedBlocksFail) {
+  FirmwareImage image = test::Pattern(70000, 4);
+  SYFSParameter param;
+  param.ReservedBlocks = {{0x10000, 0x100}};
+  for (size_t i = 0x10000; i < 0x10100; ++i) image[i] = 0;  // zeroed in the image before flashing
+  struct {
+    size_t at;
+    bool passes;
+  } cases[] = {{0x10000, true}, {0x100FF, true}, {0, false}, {0x10100, false}, {69999, false}};
+  for (const auto& k : cases) {
+    SVerifyRig rig(image);
+    rig.drive->Rom()[k.at] ^= 0x5A;
+    auto c = rig.Context(image, param);
+    EXPECT_EQ(VerifyFlash(c, 0), k.passes) << k.at;
+    EXPECT_EQ(rig.view.messages.size(), k.passes ? 0u : 1u);
+    if (!k.passes) {
+      EXPECT_EQ(rig.view.messages[0], "Flash Verify Error!");
+    }
+  }
+}
+
+TEST(VerifyFlash, FailedReadBackIsAFailureEvenOverZeros) {
+  FirmwareImage image(4096, 0);  // zeros: a read that brought nothing would look equal
+  SSimDriveConfig cfg = FamilyDrive(ESimFamily::Mtk);
+  cfg.failCommand = 1 + 1 + 3;  // scan, model name, third read
+  SVerifyRig rig(image, cfg);
+  SYFSParameter param;
+  auto c = rig.Context(image, param);
+  EXPECT_FALSE(VerifyFlash(c, 0));
+  EXPECT_EQ(rig.view.messages, std::vector<std::string>{"Flash Verify Error!"});
+}
+
+TEST(VerifyFlash, OneModelIsVerifiedByTheDrivesChecksum) {
+  FirmwareImage image = test::Pattern(5000, 4);
+  SSimDriveConfig cfg = FamilyDrive(ESimFamily::Mtk, 8192);
+  cfg.product = "KV-R318/D";
+  SVerifyRig rig(image, cfg);
+  const uint16_t romSum = GetCheckSum(rig.drive->Rom().data(), rig.drive->Rom().size());
+  SYFSParameter param;
+  auto c = rig.Context(image, param, true);
+  EXPECT_TRUE(VerifyFlash(c, romSum));
+  EXPECT_EQ(rig.view.added, std::vector<std::string>{"Verification finished"});  // even when silent
+  for (const auto& e : rig.Commands(0x5A)) EXPECT_NE(e.packet[5], 0x11);  // no read-back
+  EXPECT_FALSE(VerifyFlash(c, uint16_t(romSum + 1)));
+  EXPECT_EQ(rig.view.messages, std::vector<std::string>{"Flash Verify Error!"});
+
+  // At the very start of the model name it does not count.
+  SSimDriveConfig first = FamilyDrive(ESimFamily::Mtk, 8192);
+  first.vendor = "KV-R318/";
+  first.product = "D";
+  SVerifyRig other(image, first);
+  auto o = other.Context(image, param);
+  EXPECT_TRUE(VerifyFlash(o, 0));
+  EXPECT_FALSE(other.Commands(0x5A).empty());
+}
+
+}  // namespace
+}  // namespace yfs
