@@ -48,6 +48,8 @@ TFailure AtapiFlashMtk5(SFlashContext& context);
 // command failed, since the bytes it should have brought cannot be trusted.
 bool ReadFlashRom(SFlashContext& context, std::vector<uint8_t>& buffer);
 bool VerifyFlash(SFlashContext& context, uint16_t imageCheckSum);
+// The byte comparison of the read-back: true when the first size bytes are equal.
+bool CompareReadBack(IFlashView& view, const uint8_t* readBack, const uint8_t* image, size_t size);
 
 std::string FlashEndTimeoutText(EDriveIndex drive);
 

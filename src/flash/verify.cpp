@@ -48,6 +48,19 @@ bool ReadFlashRom(SFlashContext& c, std::vector<uint8_t>& buffer) {
   return allRead;
 }
 
+bool CompareReadBack(IFlashView& view, const uint8_t* readBack, const uint8_t* image, size_t size) {
+  // Compared in steps of 256 bytes, the window handling its messages and the bar moving
+  // between them: byte for byte it would take seconds for a few megabytes.
+  for (size_t p = 0; p < size; p += kCompareStep) {
+    view.ProcessMessages();
+    const size_t n = std::min(kCompareStep, size - p);
+    if (std::memcmp(readBack + p, image + p, n) != 0) return false;
+    if (view.ProgressPosition() == kProgressMax) view.SetProgressPosition(0);
+    if (n == kCompareStep) view.SetProgressPosition(view.ProgressPosition() + static_cast<int>(kCompareStep));
+  }
+  return true;
+}
+
 bool VerifyFlash(SFlashContext& c, uint16_t imageCheckSum) {
   const std::string model = GetDriveModelName(c.atapi, c.drive);
   const size_t at = model.find(kChecksumModel);
@@ -68,22 +81,9 @@ bool VerifyFlash(SFlashContext& c, uint16_t imageCheckSum) {
     c.view.AddLine("Checksum verifying");
   }
   // A ROM that could not be read back is not verified, even where the image holds zeros.
-  if (!allRead) {
+  if (!allRead || !CompareReadBack(c.view, buffer.data(), c.image.data(), c.image.size())) {
     c.view.ShowMessage(kVerifyError);
     return false;
-  }
-  // Compared in steps of 256 bytes, the window handling its messages and the bar moving
-  // between them: byte for byte it would take seconds for a few megabytes.
-  const size_t size = c.image.size();
-  for (size_t p = 0; p < size; p += kCompareStep) {
-    c.view.ProcessMessages();
-    const size_t n = std::min(kCompareStep, size - p);
-    if (std::memcmp(buffer.data() + p, c.image.data() + p, n) != 0) {
-      c.view.ShowMessage(kVerifyError);
-      return false;
-    }
-    if (c.view.ProgressPosition() == kProgressMax) c.view.SetProgressPosition(0);
-    if (n == kCompareStep) c.view.SetProgressPosition(c.view.ProgressPosition() + static_cast<int>(kCompareStep));
   }
   if (!c.silentMode) {
     c.view.ProcessMessages();
