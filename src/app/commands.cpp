@@ -1,0 +1,114 @@
+// Loading a container file and the menu commands.
+#include <string>
+
+#include "app/mainflash.h"
+#include "firmware/buffer.h"
+#include "parameters/paramtext.h"
+
+namespace yfs {
+
+namespace {
+// No container can be larger than the largest image with its header and tables.
+constexpr int32_t kMaxContainerFile = static_cast<int32_t>(kMaxImageLength + (1u << 20));
+}  // namespace
+
+void TMainForm::BitBtn1Click() {
+  const auto path = view_.OpenFileDialog(kOpenFilter);
+  if (!path) return;
+  LoadFile(*path);
+}
+
+bool TMainForm::LoadFile(const std::string& path) {
+  EnableStart(false);
+  const int32_t length = GetFileLength(path);
+  if (length == 0) {
+    view_.ErrorBox("GetFileLength");
+    return false;
+  }
+  if (length > kMaxContainerFile) {  // refused before it is read into memory
+    view_.ErrorBox("GetYFSLength");
+    return false;
+  }
+  std::vector<uint8_t> file(static_cast<size_t>(length), 0);
+  if (!ReadFileBinary(path, length, file.data())) {
+    view_.ErrorBox("ReadFileBinary");
+    return false;
+  }
+  Firmware.CvtLoaded = file.size() >= 7 && std::string(file.begin(), file.begin() + 7) == kCvtSignature;
+  std::vector<uint8_t> container;
+  size_t imageLength;
+  if (Firmware.CvtLoaded) {
+    container = WrapCvtFile(file.data(), static_cast<uint32_t>(file.size()));
+    imageLength = file.size() > kCvtHeaderLength ? file.size() - kCvtHeaderLength : 0;
+  } else {
+    container = std::move(file);
+    imageLength = GetYFSLength(container.data(), container.size());
+  }
+  if (imageLength == 0) {
+    view_.ErrorBox("GetYFSLength");
+    return false;
+  }
+  auto& current = Firmware.CurrentFirmware;
+  current.image = FirmwareImage(imageLength, 0);
+  if (!ReadYFS(container.data(), container.size(), current.param, current.image->data(), current.image->size())) {
+    current.image.reset();
+    view_.ErrorBox(Firmware.CvtLoaded ? "No CVT inside !" : "No YFS inside !");
+    return false;
+  }
+  if (TFailure f = CheckFirmare()) {
+    view_.ErrorBox(*f);
+    return false;
+  }
+  if (TFailure f = SelectConformingYFS()) {
+    view_.ErrorBox(*f);
+    return false;
+  }
+  EnableStart(true);
+  view_.RepaintList();
+  return true;
+}
+
+void TMainForm::BitBtn4Click() { view_.CloseWindow(); }
+
+void TMainForm::SelDeviceChange() {
+  if (view_.SelectorCount() > 0 && view_.SelectorIndex() >= 0) {
+    view_.SetStatusText(view_.SelectorItem(view_.SelectorIndex()).substr(0, 24));
+  }
+}
+
+void TMainForm::check_verifyClick() { VerifyOption = view_.VerifyChecked(); }
+
+void TMainForm::Silent1Click() {
+  view_.ShowMessage(SilentMode ? "Not Silent now" : "Silent now");
+  SilentMode = !SilentMode;
+}
+
+void TMainForm::KeepUnusedBlocks1Click() {
+  view_.ShowMessage(EraseUnusedBlocks ? "Not Erase Unused Blocks now" : "Erase Unused Blocks now");
+  EraseUnusedBlocks = !EraseUnusedBlocks;
+}
+
+void TMainForm::OverwriteReservedBlocks1Click() {
+  view_.ShowMessage(OverwriteReservedBlocks ? "Not Erase Reserved Blocks now" : "Erase Resrved Blocks now");
+  OverwriteReservedBlocks = !OverwriteReservedBlocks;
+}
+
+void TMainForm::RepeatIDEFlashTimes1Click() {
+  const bool one = RepeatIdeFlashTimes == 1;
+  view_.ShowMessage(one ? "Not repeat IDE flash time now" : "repeat IDE flash time now");
+  RepeatIdeFlashTimes = one ? 0 : 1;
+}
+
+void TMainForm::Drive1Click() {
+  if (const auto drive = SelectedDrive(); !MatchedDrives.empty() && drive) {
+    view_.ShowMessage("Selected Drive Index : " + std::to_string(*drive));
+  } else {
+    view_.ShowMessage("Default Drive Index : " + std::to_string(DefaultDriveIndex));
+  }
+}
+
+void TMainForm::OutputDefaultParameterFile1Click() {
+  if (const auto path = view_.SaveFileDialog(kSaveFilter)) WriteDefaultParameterFile(*path);
+}
+
+}  // namespace yfs

@@ -1,0 +1,152 @@
+// The update run behind the Start button.
+#include "app/mainflash.h"
+#include "flash/flash_context.h"
+#include "flash/packets.h"
+#include "system/autoinsertnotification.h"
+
+namespace yfs {
+
+void TMainForm::ReEnable() {
+  view_.SetEnabled(EControl::BitBtn1, true);
+  EnableStart(true);
+  view_.SetEnabled(EControl::BitBtn4, true);
+  view_.SetEnabled(EControl::MainForm, true);
+}
+
+void TMainForm::Finish(ERunOutcome outcome) { lastRun_ = outcome; }
+
+void TMainForm::Wait(uint32_t ms) { atapi_.Clock().Sleep(ms); }
+
+bool TMainForm::WaitReady(EDriveIndex drive) {
+  if (WaitDriveReady(atapi_, drive)) return true;
+  view_.ShowMessage(DriveNotReadyText(drive));
+  ReEnable();
+  Finish(ERunOutcome::Failed);
+  return false;
+}
+
+bool TMainForm::TrayHandling(EDriveIndex drive) {
+  if (!WaitReady(drive)) return false;
+  if (IsTrayOpen(atapi_, drive)) {
+    view_.ProcessMessages();
+    view_.ClearList();
+    view_.AddLine("Closing the tray!");
+    view_.AddLine("Please wait for the drive being ready!");
+    view_.RepaintList();
+    if (!WaitReady(drive)) return false;
+    LoadTray(atapi_, drive);
+    Wait(kTrayWaitMs);
+    if (!WaitReady(drive)) return false;
+  }
+  if (!WaitReady(drive)) return false;
+  while (IsMediaPresent(atapi_, drive)) {
+    view_.ProcessMessages();
+    view_.AddLine("Opening the tray!");
+    if (!WaitReady(drive)) return false;
+    EjectTray(atapi_, drive);
+    Wait(kTrayWaitMs);
+    if (!view_.Question(kRemoveDiscQuestion)) {
+      view_.ProcessMessages();
+      view_.ClearList();
+      view_.RepaintList();
+      ReEnable();
+      Finish(ERunOutcome::Cancelled);
+      return false;
+    }
+    view_.ProcessMessages();
+    view_.AddLine("Please wait for the drive being ready!");
+    if (!WaitReady(drive)) return false;
+    LoadTray(atapi_, drive);
+    Wait(kTrayWaitMs);
+    if (!WaitReady(drive)) return false;
+  }
+  view_.ProcessMessages();
+  view_.ClearList();
+  view_.RepaintList();
+  return true;
+}
+
+void TMainForm::BitBtn2Click() {
+  lastRun_ = ERunOutcome::NotRun;
+  view_.SetEnabled(EControl::MainForm, false);
+  view_.ClearList();
+  view_.RepaintList();
+  view_.SetProgressPosition(0);
+  view_.SetEnabled(EControl::BitBtn1, false);
+  EnableStart(false);
+  view_.SetEnabled(EControl::BitBtn4, false);
+
+  auto selected = SelectedDrive();
+  if (MatchedDrives.empty() || !selected || !Firmware.CurrentFirmware.image) {
+    ReEnable();
+    return Finish(ERunOutcome::NoDrive);
+  }
+  EDriveIndex drive = *selected;
+
+  const bool nt = atapi_.IsNtFamily();
+  std::string nameKey;
+  if (!nt) {
+    nameKey = GetDriveModelName(atapi_, drive) + GetDriveVersion(atapi_, drive);
+    if (ReadAutoInsertNotification(platform_.Settings(), nameKey) == 1) {
+      ReEnable();
+      if (!view_.Question(kReboot98Question)) return Finish(ERunOutcome::Cancelled);
+      WriteAutoInsertNotification(platform_.Settings(), nameKey, 0);
+      platform_.RequestRestart();
+      return Finish(ERunOutcome::RestartBeforeUpdate);
+    }
+  }
+
+  if (!Firmware.CvtLoaded && !TrayHandling(drive)) return;
+
+  SelectFlashMessages(FlashMessages, SilentMode);
+  auto& current = Firmware.CurrentFirmware;
+  SFlashContext context{atapi_, drive, *current.image, current.param, view_, SilentMode, {}};
+  const EFlashMethod method = SelectFlashMethod(Firmware.CvtLoaded, current.param.AtapiFlashType);
+  TFailure failure;
+  if (method == EFlashMethod::Cvt) {
+    view_.ProcessMessages();
+    view_.AddLine("Please wait for at least one minute!");
+    failure = RunFlashMethod(method, context);
+    view_.ProcessMessages();
+    view_.SetProgressPosition(kProgressMax);
+  } else if (method == EFlashMethod::None) {
+    view_.ShowMessage("Atapi Flash not support!");
+    ReEnable();
+    return Finish(ERunOutcome::Failed);
+  } else {
+    if (!SilentMode) view_.AddLine("Updating");
+    failure = RunFlashMethod(method, context);
+  }
+  if (failure) {
+    view_.ShowMessage(*failure);
+    ReEnable();
+    return Finish(ERunOutcome::Failed);
+  }
+  if (!SilentMode) {
+    view_.ProcessMessages();
+    view_.AddLine("Flashing finished !");
+  }
+  if (!Firmware.CvtLoaded && VerifyOption) {
+    view_.SetProgressPosition(0);
+    if (!VerifyFlash(context, ImageCheckSum)) {
+      ReEnable();
+      return Finish(ERunOutcome::Failed);
+    }
+  }
+  if (!SilentMode) {
+    view_.ProcessMessages();
+    view_.AddLine("All Complete!");
+    view_.SetListIndex(-1);
+    view_.RepaintList();
+  }
+  ReEnable();
+  Finish(ERunOutcome::Completed);
+  if (!nt) {
+    view_.ProcessMessages();
+    if (view_.Question(kActivateAutoInsertQuestion)) WriteAutoInsertNotification(platform_.Settings(), nameKey, 1);
+  }
+  view_.ProcessMessages();
+  if (view_.Question(kRestartQuestion)) platform_.RequestRestart();
+}
+
+}  // namespace yfs
