@@ -31,6 +31,8 @@ inline FirmwareImage IdentityImage(size_t size, const std::string& model24, cons
   std::memcpy(&image[0x800], "YARO", 4);
   std::memcpy(&image[0x810], "HW", 2);
   std::memcpy(&image[0x812], hw.data(), 2);
+  // The MTK whole-image way never writes the last two bytes of a 64 KiB bank.
+  for (size_t b = 65534; b < size; b += 65536) image[b] = image[b + 1 < size ? b + 1 : b] = 0;
   return image;
 }
 
@@ -39,7 +41,7 @@ inline std::vector<uint8_t> Container(const FirmwareImage& image, uint8_t atapiF
   SPackOptions o;
   o.atapiFlashType = atapiFlashType;
   o.reserved = std::move(reserved);
-  o.stride = 65536;
+  o.stride = 0x8000;  // not 65536: the MTK methods then send the image whole
   std::vector<uint8_t> out;
   std::string error;
   EXPECT_TRUE(PackYFS(image.data(), image.size(), o, out, error)) << error;

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "app_fixture.h"
+#include "container_builder.h"
+#include "flash/packets.h"
+
+namespace yfs {
+namespace {
+
+using test::AppFixture;
+using Matching = AppFixture;
+
+const char* kUpdaterAllOff =
+    "[Main]\r\nUpdater=1\r\n[Other settings]\r\nCheckSum=0\r\nHardwareID=0\r\nModelName=0\r\nAvailableModel=0\r\n";
+
+TEST_F(Matching, CvtListsEveryDriveWithoutWaiting) {
+  Add(test::DriveLike("YARO", "DVDRW YR-1633S", "B7"));
+  Add(test::DriveLike("OTHER", "DRIVE", "C1"));
+  TMainForm& f = Start();
+  std::vector<uint8_t> file(36, 0);
+  const std::string name = "Philips CDD3610 firmware build 0042";  // longer than 26 characters
+  std::memcpy(file.data(), name.data(), name.size());
+  const auto image = test::Pattern(20000, 3);
+  file.insert(file.end(), image.begin(), image.end());
+  file.insert(file.end(), {0x12, 0x34, 0x00, 0x07});
+  EXPECT_TRUE(f.LoadFile(WriteFile("firmware.yfs", file)));  // the name says YFS, the bytes CVT
+  EXPECT_TRUE(f.Firmware.CvtLoaded);
+  EXPECT_EQ(f.MatchedDrives, (TDriveList{0, 1}));
+  for (size_t d = 0; d < 2; ++d) {
+    for (const auto& e : adapter.Drive(d).Log()) EXPECT_NE(e.packet[0], 0x00) << "no ready wait";
+  }
+  EXPECT_EQ(view.edits[EEdit::Edit1], name.substr(0, 26));
+  EXPECT_EQ(f.ImageCheckSum, GetCheckSum(image.data(), image.size()));
+  EXPECT_TRUE(f.StartEnabled());
+}
+
+TEST_F(Matching, CriteriaFollowTheOptionFlags) {
+  Add(test::DriveLike("YARO", "DVDRW YR-1633S", "B7"));
+  Add(test::DriveLike("YARO", "DVDRW YR-1633X", "B7"));  // differs in the last model character
+  Add(test::DriveLike("YARO", "DVDRW YR-1633S", "Q1"));  // differs in hardware identification
+  const auto image = test::IdentityImage(65536, test::kModel, "1.10", "B7");
+  const std::string file = WriteFile("f.yfs", test::Container(image, 1));
+  struct {
+    const char* params;
+    TDriveList matched;
+  } cases[] = {
+      {"[Other settings]\r\nCheckSum=0\r\nHardwareID=0\r\nModelName=0\r\n", {0, 1, 2}},
+      {"[Other settings]\r\nCheckSum=1\r\nHardwareID=0\r\nModelName=1\r\n", {0, 2}},
+      {"[Other settings]\r\nCheckSum=1\r\nHardwareID=1\r\nModelName=1\r\n", {0}},
+      {"[Other settings]\r\nHardwareID=0\r\nAvailableModel=1\r\n[AvailableModelNames]\r\nYARO    DVDRW YR-1633S\r\n"
+       "YARO    DVDRW YR-1633S  \r\n",
+       {0, 2}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.params);
+    view = test::FakeView();
+    Params(k.params);
+    TMainForm& f = Start();
+    ASSERT_TRUE(f.LoadFile(file)) << (view.errors.empty() ? "" : view.errors[0]);
+    EXPECT_EQ(f.MatchedDrives, k.matched);
+    EXPECT_EQ(view.selector.size(), k.matched.size());
+  }
+  // The firmware's own model must be available too.
+  view = test::FakeView();
+  Params("[Other settings]\r\nAvailableModel=1\r\n[AvailableModelNames]\r\nYARO    DVDRW YR-1633X  \r\n");
+  TMainForm& f = Start();
+  EXPECT_FALSE(f.LoadFile(file));
+  EXPECT_EQ(view.errors, std::vector<std::string>{"This drive is unavailble!"});
+}
+
+TEST_F(Matching, SlotsThatMeetCriteriaSeparatelyDoNotConform) {
+  Add(test::DriveLike("YARO", "DVDRW YR-1633S", "B7"));
+  EmbedYfs(0, test::Container(test::IdentityImage(65536, test::kModel, "1.10", "Z9"), 1));
+  EmbedYfs(1, test::Container(test::IdentityImage(65536, "YARO    SOMETHING ELSE  ", "1.10", "B7"), 1));
+  Params("[Main]\r\nUpdater=1\r\n[Other settings]\r\nModelName=1\r\nHardwareID=1\r\n");
+  TMainForm& f = Start();
+  EXPECT_EQ(f.MatchedDrives, TDriveList{0});
+  EXPECT_EQ(view.errors, std::vector<std::string>{"No conforming YFS"});
+  EXPECT_FALSE(f.StartEnabled());
+  EXPECT_EQ(view.edits[EEdit::Edit2], "");
+}
+
+TEST_F(Matching, TwoConformingSlotsAreOneTooMany) {
+  Add(test::DriveLike("YARO", "DVDRW YR-1633S", "B7"));
+  EmbedYfs(0, test::Container(test::IdentityImage(65536, test::kModel, "1.10", "B7", 1), 1));
+  EmbedYfs(2, test::Container(test::IdentityImage(65536, test::kModel, "1.11", "B7", 2), 1));
+  Params(kUpdaterAllOff);
+  TMainForm& f = Start();
+  EXPECT_EQ(view.errors, std::vector<std::string>{"The number of conforming YFS are more than one.\n"});
+  EXPECT_FALSE(f.StartEnabled());
+}
+
+TEST_F(Matching, SlotFailingItsChecksumIsReleased) {
+  Add(test::DriveLike("YARO", "DVDRW YR-1633S", "B7"));
+  auto bad = test::Container(test::IdentityImage(65536, test::kModel, "1.09", "B7", 5), 1);
+  bad[32] ^= 1;  // its stated checksum no longer fits its image
+  EmbedYfs(0, bad);
+  EmbedYfs(1, test::Container(test::IdentityImage(65536, "YARO    OTHER MODEL     ", "1.10", "C1"), 1));
+  EmbedYfs(2, test::Container(test::IdentityImage(65536, test::kModel, "1.10", "B7", 6), 1));
+  Params("[Main]\r\nUpdater=1\r\n[Other settings]\r\nCheckSum=1\r\nModelName=1\r\nHardwareID=1\r\n");
+  TMainForm& f = Start();
+  EXPECT_TRUE(view.errors.empty()) << view.errors[0];
+  EXPECT_FALSE(f.Firmware.EmbeddedSlot[0].present);
+  EXPECT_EQ(view.edits[EEdit::Edit1], std::string(test::kModel) + " 1.10 ");
+  EXPECT_TRUE(f.StartEnabled());
+}
+
+TEST_F(Matching, OldContainerReservedRangesAreZeroedBeforeTheChecksum) {
+  Add(test::DriveLike("YARO", "DVDRW YR-1633S", "B7"));
+  FirmwareImage image = test::IdentityImage(4 * 65536, test::kModel, "1.10", "B7");
+  for (size_t b = 0; b < 4; ++b) image[b * 65536 + 65535] = 0;  // 16-bit bank sizes
+  SPackOptions o;
+  o.version = '1';
+  std::vector<uint8_t> container;
+  std::string error;
+  ASSERT_TRUE(PackYFS(image.data(), image.size(), o, container, error)) << error;
+  TMainForm& f = Start();
+  ASSERT_TRUE(f.LoadFile(WriteFile("old.yfs", container))) << view.errors[0];
+  const auto& current = *f.Firmware.CurrentFirmware.image;
+  for (size_t p : {0x1FD00u, 0x1FFFFu, 0x2F800u, 0x2FFFFu}) EXPECT_EQ(current[p], 0) << p;
+  EXPECT_NE(current[0x1FCFF], 0);
+  EXPECT_EQ(f.ImageCheckSum, GetCheckSum(current.data(), current.size()));
+}
+
+}  // namespace
+}  // namespace yfs
