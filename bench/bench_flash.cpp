@@ -10,19 +10,7 @@ namespace {
 
 constexpr size_t kImage = 2u << 20;
 
-class NullView : public yfs::IFlashView {
- public:
-  void AddLine(const std::string&) override {}
-  void DeleteFirstLine() override {}
-  int LineCount() const override { return 0; }
-  int ProgressPosition() const override { return position_; }
-  void SetProgressPosition(int p) override { position_ = p; }
-  void ProcessMessages() override {}
-  void ShowMessage(const std::string&) override {}
-
- private:
-  int position_ = 0;
-};
+using NullView = yfs::TNullFlashView;
 
 yfs::SSimDriveConfig Drive() {
   yfs::SSimDriveConfig c;

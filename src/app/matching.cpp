@@ -149,10 +149,7 @@ TFailure TMainForm::SelectConformingYFS() {
   if (!current.image) return FlashMessages[kLoadFileError];
   FirmwareImage& image = *current.image;
   view_.SetEditText(EEdit::Edit1, FirmwareLine(image));
-  for (const auto& r : current.param.ReservedBlocks) {
-    // A range that reaches past the image is zeroed only as far as the image goes.
-    for (uint64_t p = r.Address; p < static_cast<uint64_t>(r.Address) + r.Length && p < image.size(); ++p) image[p] = 0;
-  }
+  ZeroReservedBlocks(image, current.param.ReservedBlocks);
   ImageCheckSum = GetCheckSum(image.data(), image.size());
   view_.SetEditText(EEdit::Edit2, Hex4(ImageCheckSum));
   return std::nullopt;

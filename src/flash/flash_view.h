@@ -24,6 +24,21 @@ class IFlashView {
   virtual void ShowMessage(const std::string& text) = 0;
 };
 
+// A view that shows nothing: for reading a ROM outside an update run, and for benchmarks.
+class TNullFlashView final : public IFlashView {
+ public:
+  void AddLine(const std::string&) override {}
+  void DeleteFirstLine() override {}
+  int LineCount() const override { return 0; }
+  int ProgressPosition() const override { return position_; }
+  void SetProgressPosition(int position) override { position_ = position; }
+  void ProcessMessages() override {}
+  void ShowMessage(const std::string&) override {}
+
+ private:
+  int position_ = 0;
+};
+
 // The common step of the progress bar: at the maximum it starts again at the step.
 inline void AdvanceProgress(IFlashView& view, int step) {
   const int position = view.ProgressPosition();

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "drive/winfunc.h"
+#include "firmware/firmware.h"
 #include "flash/flash_context.h"
 #include "flash/flashmsg.h"
 #include "flash/packets.h"
@@ -72,9 +73,7 @@ bool VerifyFlash(SFlashContext& c, uint16_t imageCheckSum) {
   }
   std::vector<uint8_t> buffer;
   const bool allRead = ReadFlashRom(c, buffer);
-  for (const auto& r : c.param.ReservedBlocks) {
-    for (uint64_t p = r.Address; p < static_cast<uint64_t>(r.Address) + r.Length && p < buffer.size(); ++p) buffer[p] = 0;
-  }
+  ZeroReservedBlocks(buffer, c.param.ReservedBlocks);
   c.view.SetProgressPosition(0);
   if (!c.silentMode) {
     c.view.ProcessMessages();

@@ -13,6 +13,11 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+int Usage(const std::string& message) {
+  Fail(message);
+  return 2;
+}
+
 bool LoadContainerFile(const std::string& path, SLoadedContainer& loaded, std::string& error) {
   std::vector<uint8_t> file;
   if (!ReadWholeFile(path, kMaxContainerFile, file, error)) return false;

@@ -23,5 +23,7 @@ struct SLoadedContainer {
 bool LoadContainerFile(const std::string& path, SLoadedContainer& loaded, std::string& error);
 
 int Fail(const std::string& message);
+// A usage error: one line on standard error, exit code 2.
+int Usage(const std::string& message);
 
 }  // namespace yfs::tool

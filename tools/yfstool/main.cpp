@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   yfs::tool::AddContainerCommands(app, runner);
   yfs::tool::AddPackageCommands(app, runner);
   yfs::tool::AddParamsCommands(app, runner);
+  yfs::tool::AddFlashCommands(app, runner);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -1,0 +1,73 @@
+#include "system/linux_platform.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace yfs {
+
+std::filesystem::path SettingsRoot() {
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
+    return std::filesystem::path(config) / "yfsflash" / "settings";
+  }
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : "/tmp") / ".config" / "yfsflash" / "settings";
+}
+
+std::string InstanceLockPath(const std::string& name) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string dir = runtime && *runtime ? runtime : "/tmp";
+  return dir + "/" + name + "-" + std::to_string(::getuid()) + ".lock";
+}
+
+std::string ApplicationTitle(const std::string& executablePath) {
+  std::string name = executablePath.substr(executablePath.find_last_of('/') + 1);
+  name = name.substr(0, name.find('.'));
+  for (size_t i = 1; i < name.size(); ++i) name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+  return name;
+}
+
+TLinuxPlatform::TLinuxPlatform(bool simulated, std::ostream& out)
+    : simulated_(simulated), out_(out), store_(SettingsRoot()) {}
+
+TLinuxPlatform::~TLinuxPlatform() {
+  if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+void TLinuxPlatform::RequestRestart() {
+  if (simulated_) {
+    out_ << "Restart requested: the drives are simulated, so the machine is not restarted." << std::endl;
+    return;
+  }
+  // systemctl asks logind, which checks the user's right to reboot (and may ask for it).
+  out_ << "Restarting the machine." << std::endl;
+  char arg0[] = "systemctl";
+  char arg1[] = "reboot";
+  char* argv[] = {arg0, arg1, nullptr};
+  pid_t pid;
+  if (posix_spawnp(&pid, "systemctl", nullptr, nullptr, argv, environ) != 0) {
+    out_ << "The restart could not be requested: restart the machine yourself." << std::endl;
+    return;
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    out_ << "The restart was refused: restart the machine yourself." << std::endl;
+  }
+}
+
+bool TLinuxPlatform::AcquireSingleInstance(const std::string& name) {
+  const std::string path = InstanceLockPath(name);
+  lockFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (lockFd_ < 0) return true;  // no lock can be had: do not keep the user from working
+  return ::flock(lockFd_, LOCK_EX | LOCK_NB) == 0;
+}
+
+}  // namespace yfs

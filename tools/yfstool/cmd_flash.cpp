@@ -1,0 +1,237 @@
+#include <unistd.h>
+
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "app/mainflash.h"
+#include "cli_view.h"
+#include "commands.h"
+#include "container_file.h"
+#include "firmware/buffer.h"
+#include "firmware/firmware.h"
+#include "flash/flash_context.h"
+#include "session.h"
+#include "system/files.h"
+#include "system/linux_platform.h"
+
+namespace yfs::tool {
+
+namespace {
+
+struct SFlashArgs {
+  std::string file, params, backup;
+  int drive = -1;
+  bool yes = false, verify = false, noVerify = false, reboot = false, noReboot = false;
+};
+
+std::string DriveListText(const TDriveList& drives) {
+  std::string text;
+  for (EDriveIndex d : drives) text += (text.empty() ? "" : ", ") + std::to_string(d);
+  return text.empty() ? "none" : text;
+}
+
+// Reads the first size bytes of a drive's flash ROM; false with a reason.
+bool ReadRom(TAtapiImp& atapi, EDriveIndex drive, size_t size, std::vector<uint8_t>& rom, std::string& error) {
+  TNullFlashView quiet;
+  FirmwareImage sized(size, 0);
+  SYFSParameter param;
+  SFlashContext context{atapi, drive, sized, param, quiet, true, {}};
+  if (!ReadFlashRom(context, rom)) {
+    error = "reading the flash ROM of drive " + std::to_string(drive) + " failed";
+    return false;
+  }
+  rom.resize(size);
+  return true;
+}
+
+void PrintSimulationSummary(const SDriveSession& s) {
+  if (!s.Simulated()) return;
+  for (size_t i = 0; i < s.runtime->sim->DriveCount(); ++i) {
+    const TSimDrive& drive = s.runtime->sim->Drive(i);
+    size_t busy = 0;
+    for (const auto& e : drive.Log()) busy += e.packet[0] == 0x00 && !e.succeeded;
+    if (drive.Commits() > 0) {
+      std::cout << "Simulated drive " << i << ": " << drive.Commits() << " flash commit(s), " << busy
+                << " not-ready answers to TEST UNIT READY while it worked" << std::endl;
+    }
+  }
+  if (s.virtualClock) std::cout << "Simulated waiting time: " << s.VirtualSeconds() << " s" << std::endl;
+}
+
+int RunFlash(const SFlashArgs& a) {
+  if (a.verify && a.noVerify) return Usage("--verify and --no-verify exclude each other");
+  if (a.reboot && a.noReboot) return Usage("--reboot and --no-reboot exclude each other");
+
+  SDriveSession s = OpenDriveSession();
+  std::vector<uint8_t> paramText;
+  SEmbeddedData embedded = EmbeddedBuffers();
+  std::span<const uint8_t> parameterBuffer = embedded.parameter;
+  if (!a.params.empty()) {
+    std::string error;
+    if (!ReadWholeFile(a.params, kParameterBufferCapacity - 1, paramText, error)) return Fail(error);
+    // Read as the parameter buffer would hold it: the text up to its first zero byte.
+    paramText.push_back(0);
+    parameterBuffer = paramText;
+  }
+  SCliAnswers answers;
+  answers.yes = a.yes;
+  if (a.reboot || a.noReboot) answers.reboot = a.reboot;
+  answers.interactive = ::isatty(STDIN_FILENO) == 1;
+  TCliView view(answers);
+  TLinuxPlatform platform(s.Simulated(), std::cout);
+  TMainForm form(*s.atapi, view, platform, SStartupData{parameterBuffer, embedded}, "yfstool");
+
+  form.FormCreate();
+  if (form.SecondInstance()) return Fail("another yfstool is already running");
+  if (view.Errors() > 0) return 1;
+  if (!form.UpdaterMode) {
+    if (a.file.empty()) return Usage("flash: name the container FILE to write");
+    if (!form.LoadFile(a.file)) return 1;
+  } else if (!a.file.empty()) {
+    return Fail("this executable carries its own firmware; FILE is not used"), 2;
+  }
+  if (!form.StartEnabled()) return 1;
+
+  if (a.drive >= 0) {
+    const auto& matched = form.MatchedDrives;
+    const auto it = std::find(matched.begin(), matched.end(), static_cast<EDriveIndex>(a.drive));
+    if (a.drive > 255 || it == matched.end()) {
+      return Fail("drive " + std::to_string(a.drive) + " does not fit the firmware; drives that fit: " +
+                  DriveListText(matched));
+    }
+    view.SetSelectorIndex(static_cast<int>(it - matched.begin()));
+    form.SelDeviceChange();
+  }
+  if (a.verify || a.noVerify) {
+    view.SetVerifyChecked(a.verify);
+    form.check_verifyClick();
+  }
+  const EDriveIndex drive = *form.SelectedDrive();
+  std::cout << "Firmware: " << view.EditText(EEdit::Edit1) << " checksum " << view.EditText(EEdit::Edit2) << "\n"
+            << "Drive " << int(drive) << ": " << view.SelectorItem(view.SelectorIndex()) << std::endl;
+
+  if (!a.backup.empty()) {
+    std::vector<uint8_t> rom;
+    std::string error;
+    if (!ReadRom(*s.atapi, drive, form.Firmware.CurrentFirmware.image->size(), rom, error) ||
+        !WriteFileAtomic(a.backup, rom.data(), rom.size(), 0644, error)) {
+      return Fail(error + "; the drive was not touched");
+    }
+    std::cout << "Backup of the old firmware: " << a.backup << " (" << rom.size() << " bytes)" << std::endl;
+  }
+
+  form.BitBtn2Click();
+  PrintSimulationSummary(s);
+  form.FormClose();
+  return form.LastRun() == ERunOutcome::Completed ? 0 : 1;
+}
+
+int RunDump(int driveNumber, const std::string& size, const std::string& like, const std::string& out) {
+  size_t bytes = 0;
+  if (!like.empty()) {
+    SLoadedContainer c;
+    std::string error;
+    if (!LoadContainerFile(like, c, error)) return Fail(error);
+    bytes = c.image.size();
+  } else {
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(size.c_str(), &end, 0);
+    if (size.empty() || *end || v == 0 || v > kMaxImageLength) return Usage("--size: 1 to 67108864 bytes");
+    bytes = static_cast<size_t>(v);
+  }
+  SDriveSession s = OpenDriveSession();
+  if (driveNumber < 0 || driveNumber > 255 || !s.atapi->IsValidDrive(static_cast<EDriveIndex>(driveNumber))) {
+    return Fail("no drive " + std::to_string(driveNumber) + " (drives: " + DriveListText(GetDriveList(*s.atapi)) + ")");
+  }
+  std::vector<uint8_t> rom;
+  std::string error;
+  if (!ReadRom(*s.atapi, static_cast<EDriveIndex>(driveNumber), bytes, rom, error)) return Fail(error);
+  if (!WriteFileAtomic(out, rom.data(), rom.size(), 0644, error)) return Fail(error);
+  std::cout << "Read " << rom.size() << " bytes of the flash ROM of drive " << driveNumber << " into " << out
+            << std::endl;
+  return 0;
+}
+
+int RunVerify(const std::string& file, int driveNumber) {
+  SLoadedContainer c;
+  std::string error;
+  if (!LoadContainerFile(file, c, error)) return Fail(error);
+  SDriveSession s = OpenDriveSession();
+  if (driveNumber < 0 || driveNumber > 255 || !s.atapi->IsValidDrive(static_cast<EDriveIndex>(driveNumber))) {
+    return Fail("no drive " + std::to_string(driveNumber));
+  }
+  const EDriveIndex drive = static_cast<EDriveIndex>(driveNumber);
+  // The image as it was prepared for writing: its reserved ranges zeroed.
+  if (!c.cvt) ZeroReservedBlocks(c.image, c.param.ReservedBlocks);
+  const uint16_t sum = GetCheckSum(c.image.data(), c.image.size());
+  TCliView view(SCliAnswers{});
+  SFlashContext context{*s.atapi, drive, c.image, c.param, view, false, {}};
+  if (VerifyFlash(context, sum)) return 0;
+  std::vector<uint8_t> rom;
+  if (ReadRom(*s.atapi, drive, c.image.size(), rom, error)) {
+    ZeroReservedBlocks(rom, c.param.ReservedBlocks);
+    size_t first = rom.size(), count = 0;
+    for (size_t p = 0; p < rom.size(); ++p) {
+      if (rom[p] != c.image[p]) {
+        first = std::min(first, p);
+        ++count;
+      }
+    }
+    if (count > 0) {
+      std::ostringstream where;
+      where << "first difference at 0x" << std::hex << std::uppercase << first << std::dec << "; " << count
+            << " of " << rom.size() << " bytes differ";
+      std::cout << where.str() << std::endl;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+void AddFlashCommands(CLI::App& app, TRunner& runner) {
+  {
+    auto* cmd = app.add_subcommand("flash", "Update a drive: start-up, matching and the update run, as the window does");
+    auto a = std::make_shared<SFlashArgs>();
+    cmd->add_option("FILE", a->file, "Container file (tool mode)");
+    cmd->add_option("--drive", a->drive, "Drive index among those that fit (default: the first)");
+    cmd->add_flag("--yes", a->yes, "Answer OK to every question but the restart question");
+    cmd->add_flag("--verify", a->verify, "Verify after flashing");
+    cmd->add_flag("--no-verify", a->noVerify, "Do not verify after flashing");
+    cmd->add_flag("--reboot", a->reboot, "Answer OK to the restart question");
+    cmd->add_flag("--no-reboot", a->noReboot, "Answer Cancel to the restart question");
+    cmd->add_option("--params", a->params, "Parameter text file instead of the embedded one");
+    cmd->add_option("--backup", a->backup, "Save the drive's old firmware here first");
+    cmd->callback([&runner, a] { runner = [a] { return RunFlash(*a); }; });
+  }
+  {
+    auto* cmd = app.add_subcommand("dump", "Read a drive's flash ROM into a file");
+    auto drive = std::make_shared<int>(-1);
+    auto size = std::make_shared<std::string>();
+    auto like = std::make_shared<std::string>();
+    auto out = std::make_shared<std::string>();
+    cmd->add_option("--drive", *drive, "Drive index")->required();
+    auto* sizeOpt = cmd->add_option("--size", *size, "Bytes to read");
+    auto* likeOpt = cmd->add_option("--like", *like, "Read as many bytes as this container's image has");
+    sizeOpt->excludes(likeOpt);
+    cmd->add_option("-o,--output", *out, "File to write")->required();
+    cmd->callback([&runner, drive, size, like, out, sizeOpt, likeOpt] {
+      runner = [=] {
+        if (sizeOpt->count() + likeOpt->count() != 1) return Usage("dump: give --size or --like");
+        return RunDump(*drive, *size, *like, *out);
+      };
+    });
+  }
+  {
+    auto* cmd = app.add_subcommand("verify", "Compare a drive's flash ROM with a container's image");
+    auto file = std::make_shared<std::string>();
+    auto drive = std::make_shared<int>(-1);
+    cmd->add_option("FILE", *file, "Container file")->required();
+    cmd->add_option("--drive", *drive, "Drive index")->required();
+    cmd->callback([&runner, file, drive] { runner = [file, drive] { return RunVerify(*file, *drive); }; });
+  }
+}
+
+}  // namespace yfs::tool
