@@ -20,6 +20,8 @@ test: build
 
 demo: build
 	@YFSFLASH_SIMULATE=data/demo-drives.ini $(BUILD)/tools/yfstool/yfstool drives
+	@echo
+	@$(BUILD)/tools/yfstool/yfstool demo
 
 clean:
 	@rm -rf $(BUILD)

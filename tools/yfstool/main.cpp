@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   yfs::tool::AddPackageCommands(app, runner);
   yfs::tool::AddParamsCommands(app, runner);
   yfs::tool::AddFlashCommands(app, runner);
+  yfs::tool::AddDemoCommand(app, runner);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
