@@ -184,9 +184,10 @@ int RunDemo(const SDemoArgs& a) {
     return Fail("the drive's flash ROM differs from the image in " + std::to_string(differ) + " bytes");
   }
   std::cout << "The drive's flash ROM now holds the new firmware: " << image.size()
-            << " bytes equal the image; the drive's own data in 0x100..0x11F is untouched.\n"
-            << "Files: " << dir.string() << std::endl;
-  if (a.keep.empty()) {
+            << " bytes equal the image; the drive's own data in 0x100..0x11F is untouched." << std::endl;
+  if (!a.keep.empty()) {
+    std::cout << "Files: " << dir.string() << std::endl;
+  } else {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
