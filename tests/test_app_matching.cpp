@@ -105,6 +105,23 @@ TEST_F(Matching, SlotFailingItsChecksumIsReleased) {
   EXPECT_TRUE(f.StartEnabled());
 }
 
+TEST_F(Matching, PioneerLinesCarryTheDateCode) {
+  SSimDriveConfig pioneer = test::DriveLike("PIONEER", "DVD-RW  DVR-108", "P1");
+  pioneer.dateCode = "041130";
+  Add(pioneer);
+  const std::string model = "PIONEER DVD-RW  DVR-108 ";
+  FirmwareImage image = test::IdentityImage(65536, model, "1.17", "P1");
+  std::memcpy(&image[0x400 - 12], "DC050505", 8);
+  EmbedYfs(0, test::Container(image, 1));
+  Params(kUpdaterAllOff);
+  TMainForm& f = Start();
+  ASSERT_TRUE(view.errors.empty()) << view.errors[0];
+  // In updater mode the drive's line has no date code; the firmware's line always has it.
+  EXPECT_EQ(view.selector, std::vector<std::string>{model + " 1.00 "});
+  EXPECT_EQ(view.edits[EEdit::Edit1], model + " 1.17 050505");
+  EXPECT_TRUE(f.StartEnabled());
+}
+
 TEST_F(Matching, OldContainerReservedRangesAreZeroedBeforeTheChecksum) {
   Add(test::DriveLike("YARO", "DVDRW YR-1633S", "B7"));
   FirmwareImage image = test::IdentityImage(4 * 65536, test::kModel, "1.10", "B7");
