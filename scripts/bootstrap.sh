@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
-  qt6-base-dev
+  qt6-base-dev libsystemd-dev fonts-dejavu-core
   clang libclang-rt-14-dev
 )
 

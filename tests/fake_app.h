@@ -92,10 +92,16 @@ class FakePlatform : public IPlatform {
     return !otherInstanceRunning;
   }
   ISettingsStore& Settings() override { return store; }
+  void HoldShutdownInhibitor(bool hold) override {
+    inhibited = hold;
+    inhibitorChanges.push_back(hold);
+  }
 
   TFolderStore store;
   int restarts = 0;
   bool otherInstanceRunning = false;
+  bool inhibited = false;
+  std::vector<bool> inhibitorChanges;
   std::vector<std::string> instanceNames;
 };
 

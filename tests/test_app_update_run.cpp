@@ -46,6 +46,8 @@ TEST_F(UpdateRun, DiscIsTakenOutThenTheDriveIsFlashedVerifiedAndRestarted) {
   EXPECT_EQ(f.LastRun(), ERunOutcome::Completed);
   EXPECT_EQ(view.questions, (std::vector<std::string>{kRemoveDiscQuestion, kRestartQuestion}));
   EXPECT_EQ(platform.restarts, 1);
+  EXPECT_EQ(platform.inhibitorChanges, (std::vector<bool>{true, false}));  // held while writing only
+  EXPECT_FALSE(f.RunInProgress());
   EXPECT_EQ(Count(0x1B, 0x02), 1u);  // one eject
   EXPECT_EQ(Count(0x1B, 0x03), 1u);  // one load
   const std::vector<std::string> start = {"Opening the tray!", "Please wait for the drive being ready!", "Updating"};

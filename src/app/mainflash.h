@@ -86,6 +86,8 @@ class TMainForm {
   bool SecondInstance() const { return secondInstance_; }
   bool StartEnabled() const { return startEnabled_; }
   ERunOutcome LastRun() const { return lastRun_; }
+  // True while an update run is under way: the window must not close then.
+  bool RunInProgress() const { return runInProgress_; }
   // The drive the update run would take: MatchedDrives at the selector's index.
   std::optional<EDriveIndex> SelectedDrive() const;
 
@@ -101,6 +103,8 @@ class TMainForm {
   // not come back.
   bool WaitReady(EDriveIndex drive);
   bool TrayHandling(EDriveIndex drive);
+  // The flash method and the verification; false when the run ended there.
+  bool FlashAndVerify(EDriveIndex drive);
   void Wait(uint32_t ms);
   void Finish(ERunOutcome outcome);
 
@@ -112,6 +116,7 @@ class TMainForm {
   bool secondInstance_ = false;
   bool startEnabled_ = false;
   ERunOutcome lastRun_ = ERunOutcome::NotRun;
+  bool runInProgress_ = false;
 };
 
 }  // namespace yfs

@@ -66,7 +66,69 @@ bool TMainForm::TrayHandling(EDriveIndex drive) {
   return true;
 }
 
+namespace {
+
+// Kept for as long as a drive's firmware is being written and checked.
+class TInhibitGuard {
+ public:
+  explicit TInhibitGuard(IPlatform& platform) : platform_(platform) { platform_.HoldShutdownInhibitor(true); }
+  ~TInhibitGuard() { platform_.HoldShutdownInhibitor(false); }
+
+ private:
+  IPlatform& platform_;
+};
+
+}  // namespace
+
+bool TMainForm::FlashAndVerify(EDriveIndex drive) {
+  TInhibitGuard inhibit(platform_);
+  SelectFlashMessages(FlashMessages, SilentMode);
+  auto& current = Firmware.CurrentFirmware;
+  SFlashContext context{atapi_, drive, *current.image, current.param, view_, SilentMode, {}};
+  const EFlashMethod method = SelectFlashMethod(Firmware.CvtLoaded, current.param.AtapiFlashType);
+  TFailure failure;
+  if (method == EFlashMethod::Cvt) {
+    view_.ProcessMessages();
+    view_.AddLine("Please wait for at least one minute!");
+    failure = RunFlashMethod(method, context);
+    view_.ProcessMessages();
+    view_.SetProgressPosition(kProgressMax);
+  } else if (method == EFlashMethod::None) {
+    view_.ShowMessage("Atapi Flash not support!");
+    ReEnable();
+    Finish(ERunOutcome::Failed);
+    return false;
+  } else {
+    if (!SilentMode) view_.AddLine("Updating");
+    failure = RunFlashMethod(method, context);
+  }
+  if (failure) {
+    view_.ShowMessage(*failure);
+    ReEnable();
+    Finish(ERunOutcome::Failed);
+    return false;
+  }
+  if (!SilentMode) {
+    view_.ProcessMessages();
+    view_.AddLine("Flashing finished !");
+  }
+  if (!Firmware.CvtLoaded && VerifyOption) {
+    view_.SetProgressPosition(0);
+    if (!VerifyFlash(context, ImageCheckSum)) {
+      ReEnable();
+      Finish(ERunOutcome::Failed);
+      return false;
+    }
+  }
+  return true;
+}
+
 void TMainForm::BitBtn2Click() {
+  runInProgress_ = true;
+  struct SRunEnd {
+    bool& flag;
+    ~SRunEnd() { flag = false; }
+  } runEnd{runInProgress_};
   lastRun_ = ERunOutcome::NotRun;
   view_.SetEnabled(EControl::MainForm, false);
   view_.ClearList();
@@ -98,41 +160,7 @@ void TMainForm::BitBtn2Click() {
 
   if (!Firmware.CvtLoaded && !TrayHandling(drive)) return;
 
-  SelectFlashMessages(FlashMessages, SilentMode);
-  auto& current = Firmware.CurrentFirmware;
-  SFlashContext context{atapi_, drive, *current.image, current.param, view_, SilentMode, {}};
-  const EFlashMethod method = SelectFlashMethod(Firmware.CvtLoaded, current.param.AtapiFlashType);
-  TFailure failure;
-  if (method == EFlashMethod::Cvt) {
-    view_.ProcessMessages();
-    view_.AddLine("Please wait for at least one minute!");
-    failure = RunFlashMethod(method, context);
-    view_.ProcessMessages();
-    view_.SetProgressPosition(kProgressMax);
-  } else if (method == EFlashMethod::None) {
-    view_.ShowMessage("Atapi Flash not support!");
-    ReEnable();
-    return Finish(ERunOutcome::Failed);
-  } else {
-    if (!SilentMode) view_.AddLine("Updating");
-    failure = RunFlashMethod(method, context);
-  }
-  if (failure) {
-    view_.ShowMessage(*failure);
-    ReEnable();
-    return Finish(ERunOutcome::Failed);
-  }
-  if (!SilentMode) {
-    view_.ProcessMessages();
-    view_.AddLine("Flashing finished !");
-  }
-  if (!Firmware.CvtLoaded && VerifyOption) {
-    view_.SetProgressPosition(0);
-    if (!VerifyFlash(context, ImageCheckSum)) {
-      ReEnable();
-      return Finish(ERunOutcome::Failed);
-    }
-  }
+  if (!FlashAndVerify(drive)) return;
   if (!SilentMode) {
     view_.ProcessMessages();
     view_.AddLine("All Complete!");

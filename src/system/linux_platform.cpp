@@ -46,8 +46,10 @@ void TLinuxPlatform::RequestRestart() {
     out_ << "Restart requested: the drives are simulated, so the machine is not restarted." << std::endl;
     return;
   }
-  // systemctl asks logind, which checks the user's right to reboot (and may ask for it).
   out_ << "Restarting the machine." << std::endl;
+  std::string reason;
+  if (LogindReboot(reason)) return;
+  // systemctl asks logind too, and can also reach an init system that is not behind the bus.
   char arg0[] = "systemctl";
   char arg1[] = "reboot";
   char* argv[] = {arg0, arg1, nullptr};
@@ -60,6 +62,14 @@ void TLinuxPlatform::RequestRestart() {
   ::waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     out_ << "The restart was refused: restart the machine yourself." << std::endl;
+  }
+}
+
+void TLinuxPlatform::HoldShutdownInhibitor(bool hold) {
+  if (!hold) {
+    inhibitor_.reset();
+  } else if (!inhibitor_) {
+    inhibitor_ = std::make_unique<TShutdownInhibitor>("The firmware of an optical drive is being written");
   }
 }
 

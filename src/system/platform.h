@@ -26,6 +26,8 @@ class IPlatform {
   // True for the first instance of this name; a later one asks the first to come to the front.
   virtual bool AcquireSingleInstance(const std::string& name) = 0;
   virtual ISettingsStore& Settings() = 0;
+  // While held, the machine neither sleeps nor shuts down (where the system offers that).
+  virtual void HoldShutdownInhibitor(bool hold) = 0;
 };
 
 // The application title from the executable's path: the file name cut at its first ".", every
