@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap configure build test demo clean fuzz
+.PHONY: all bootstrap configure build test demo clean fuzz screenshots
 
 all: build
 
@@ -22,6 +22,10 @@ demo: build
 	@YFSFLASH_SIMULATE=data/demo-drives.ini $(BUILD)/tools/yfstool/yfstool drives
 	@echo
 	@$(BUILD)/tools/yfstool/yfstool demo
+
+# PNG pictures of the real window (offscreen) in build/screenshots.
+screenshots: build
+	@QT_QPA_PLATFORM=offscreen $(BUILD)/tests/qt/yfsflash_screenshots $(BUILD)/screenshots
 
 clean:
 	@rm -rf $(BUILD)

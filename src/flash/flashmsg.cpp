@@ -21,7 +21,7 @@ const std::array<std::string, 12> kTexts = {
 }  // namespace
 
 void SelectFlashMessages(TFlashMessages& messages, bool silent) {
-  for (size_t i = 0; i < kTexts.size(); ++i) messages.slots[i] = silent ? std::string() : kTexts[i];
+  for (size_t i = 0; i < kTexts.size(); ++i) messages.texts[i] = silent ? std::string() : kTexts[i];
 }
 
 }  // namespace yfs

@@ -27,8 +27,8 @@ enum EFlashMessage {
 };
 
 struct TFlashMessages {
-  std::array<std::string, 12> slots;
-  const std::string& operator[](EFlashMessage slot) const { return slots[slot]; }
+  std::array<std::string, 12> texts;
+  const std::string& operator[](EFlashMessage slot) const { return texts[slot]; }
 };
 
 void SelectFlashMessages(TFlashMessages& messages, bool silent);

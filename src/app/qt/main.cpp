@@ -1,0 +1,34 @@
+// yfsflash: the window program. It takes no arguments.
+#include <QScreen>
+#include <iostream>
+
+#include "app/adapter_binding.h"
+#include "application.h"
+#include "firmware/buffer.h"
+#include "mainwindow.h"
+#include "qtclock.h"
+#include "qtplatform.h"
+
+int main(int argc, char** argv) {
+  using namespace yfs;
+  qt::TApplication app(argc, argv);
+  const std::string title = ApplicationTitle(argc > 0 ? argv[0] : "yfsflash");
+  app.setApplicationName(QString::fromStdString(title));
+
+  // Program initialisation: the one command object and its drive table exist before the window.
+  qt::TQtClock clock;
+  const auto runtime = BindAdapterLayer(clock, QueryOsVersion(), SimulateFileFromEnvironment(), std::cout, std::cerr);
+  TAtapiImp atapi(runtime->layer, clock, QueryOsVersion());
+  qt::TQtPlatform platform(runtime->Simulated(), std::cout);
+
+  const SEmbeddedData embedded = EmbeddedBuffers();
+  qt::TMainWindow window(atapi, platform, SStartupData{embedded.parameter, embedded}, title);
+  platform.OnRaiseRequest([&window] { window.BringToFront(); });
+  window.Create();
+  if (window.Form().SecondInstance()) return 0;
+  window.show();
+  if (const QScreen* screen = window.screen()) {
+    window.move(screen->availableGeometry().center() - window.rect().center());
+  }
+  return app.exec();
+}

@@ -1,0 +1,317 @@
+#include "mainwindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QLayout>
+#include <iostream>
+#include <memory>
+
+#include "app/caption.h"
+#include "boxes.h"
+#include "icons.h"
+
+namespace yfs::qt {
+
+namespace {
+
+constexpr const char* kStillRunning =
+    "An update is still running. Closing the program now could leave the drive without firmware.";
+
+template <typename T>
+T* Make(QWidget* parent, const char* name, int x, int y, int w, int h) {
+  auto* widget = new T(parent);
+  widget->setObjectName(name);
+  widget->setGeometry(x, y, w, h);
+  return widget;
+}
+
+const std::pair<EMenu, const char*> kMenuNames[] = {
+    {EMenu::Silent1, "Silent1"},
+    {EMenu::CheckYFSFile1, "CheckYFSFile1"},
+    {EMenu::CheckYFSBuffer1, "CheckYFSBuffer1"},
+    {EMenu::Help1, "Help1"},
+    {EMenu::VersionInformation1, "VersionInformation1"},
+    {EMenu::EraseFlashROM1, "EraseFlashROM1"},
+    {EMenu::IDEFlash1, "IDEFlash1"},
+    {EMenu::Drive1, "Drive1"},
+    {EMenu::OverwriteReservedBlocks1, "OverwriteReservedBlocks1"},
+    {EMenu::KeepUnusedBlocks1, "KeepUnusedBlocks1"},
+    {EMenu::RepeatIDEFlashTimes1, "RepeatIDEFlashTimes1"},
+    {EMenu::OutputDefaultParameterFile1, "OutputDefaultParameterFile1"},
+    {EMenu::OutputParameterBuffer1, "OutputParameterBuffer1"},
+    {EMenu::OutputYFSBuffer1, "OutputYFSBuffer1"},
+    {EMenu::GetFixDataCheckSum1, "GetFixDataCheckSum1"},
+    {EMenu::GetTestParameterFile1, "GetTestParameterFile1"},
+    {EMenu::IgnoreAskingQuestions1, "IgnoreAskingQuestions1"},
+    {EMenu::Disable98MEAutoDetectDrive1, "Disable98MEAutoDetectDrive1"},
+};
+
+}  // namespace
+
+QFont UiFont(int pixelHeight, bool bold) {
+  QFont font;
+  // The designed face where the system has it, a plain sans-serif otherwise.
+  font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans", "Liberation Sans"});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixelHeight);
+  font.setBold(bold);
+  return font;
+}
+
+TMainWindow::TMainWindow(TAtapiImp& atapi, IPlatform& platform, SStartupData startup, const std::string& title)
+    : QMainWindow(nullptr,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint),
+      form_(atapi, *this, platform, startup, title),
+      title_(title) {
+  setObjectName("MainForm");
+  setWindowIcon(ProgramIcon());
+  setFont(UiFont(14, false));
+  BuildControls();
+  BuildMenu();
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TMainWindow::BuildControls() {
+  client_ = new QWidget(this);
+  client_->setObjectName("ClientArea");
+  client_->setFixedSize(kClientWidth, kClientHeight);
+  setCentralWidget(client_);
+  const QFont bold13 = UiFont(13, true);
+
+  groupBox1_ = Make<QGroupBox>(client_, "GroupBox1", 0, 0, 386, 80);
+  groupBox1_->setTitle("Selected Source : ");
+  groupBox1_->setFont(bold13);
+  selDevice_ = Make<QComboBox>(groupBox1_, "SelDevice", 16, 31, 353, 24);
+  selDevice_->setFont(UiFont(14, false));
+  selDevice_->setEditable(false);
+  selDevice_->setEnabled(false);
+
+  panel2_ = Make<QFrame>(client_, "Panel2", 0, 80, 386, 113);
+  panel2_->setFrameShape(QFrame::NoFrame);
+  groupBox2_ = Make<QGroupBox>(panel2_, "GroupBox2", 0, 0, 386, 113);
+  groupBox2_->setTitle("Selected File : ");
+  groupBox2_->setFont(bold13);
+  edit1_ = Make<QLineEdit>(groupBox2_, "Edit1", 16, 20, 350, 24);
+  edit1_->setReadOnly(true);
+  edit1_->setFocusPolicy(Qt::ClickFocus);  // skipped by the Tab key
+  edit1_->setFont(UiFont(14, false));
+  bitBtn1_ = Make<QPushButton>(groupBox2_, "BitBtn1", 18, 59, 135, 38);
+  bitBtn1_->setText("&Load YFS/CVT");
+  bitBtn1_->setIcon(ButtonIcon(EButtonPicture::Load));
+  checkVerify_ = Make<QCheckBox>(groupBox2_, "check_verify", 184, 72, 65, 17);
+  checkVerify_->setText("Verify");
+  label1_ = Make<QLabel>(groupBox2_, "Label1", 280, 56, 74, 16);
+  label1_->setText("CheckSum");
+  edit2_ = Make<QLineEdit>(groupBox2_, "Edit2", 288, 72, 57, 28);
+  edit2_->setFont(UiFont(17, true));
+  QPalette navy = edit2_->palette();
+  navy.setColor(QPalette::Text, QColor(0, 0, 128));
+  edit2_->setPalette(navy);
+
+  panel1_ = Make<QFrame>(client_, "Panel1", 0, 193, 386, 64);
+  panel1_->setFrameShape(QFrame::NoFrame);
+  bitBtn2_ = Make<QPushButton>(panel1_, "BitBtn2", 57, 18, 92, 31);
+  bitBtn2_->setText("&Start");
+  bitBtn2_->setIcon(ButtonIcon(EButtonPicture::Start));
+  bitBtn2_->setEnabled(false);
+  bitBtn2_->setFont(bold13);
+  bitBtn4_ = Make<QPushButton>(panel1_, "BitBtn4", 226, 18, 93, 31);
+  bitBtn4_->setText("&Exit");
+  bitBtn4_->setIcon(ButtonIcon(EButtonPicture::Exit));
+  bitBtn4_->setFont(bold13);
+
+  listBox1_ = Make<QListWidget>(client_, "ListBox1", 0, 257, 386, 276);
+  listBox1_->setFont(UiFont(17, false));
+  listBox1_->setUniformItemSizes(true);
+
+  statusBar1_ = Make<QStatusBar>(client_, "StatusBar1", 0, 533, 386, 20);
+  statusBar1_->setSizeGripEnabled(false);
+  statusPanel_ = new QLabel(statusBar1_);
+  statusPanel_->setObjectName("StatusPanel0");
+  statusPanel_->setFixedWidth(50);
+  statusBar1_->addWidget(statusPanel_);
+  progressBar1_ = Make<QProgressBar>(statusBar1_, "ProgressBar1", 256, 2, 129, 16);
+  progressBar1_->setRange(0, kProgressMax);
+  progressBar1_->setTextVisible(false);
+
+  connect(selDevice_, qOverload<int>(&QComboBox::activated), this, [this](int) { form_.SelDeviceChange(); });
+  connect(checkVerify_, &QCheckBox::clicked, this, [this] { form_.check_verifyClick(); });
+  connect(bitBtn1_, &QPushButton::clicked, this, [this] { form_.BitBtn1Click(); });
+  connect(bitBtn2_, &QPushButton::clicked, this, [this] { form_.BitBtn2Click(); });
+  connect(bitBtn4_, &QPushButton::clicked, this, [this] { form_.BitBtn4Click(); });
+}
+
+void TMainWindow::BuildMenu() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName("MainMenu1");
+  SParameter defaults;
+  ReadParameterLines(defaults, DefaultParameterLines());
+  const auto settings = MenuSettings(defaults);
+  for (size_t i = 0; i < settings.size(); ++i) {
+    const SMenuSetting& m = settings[i];
+    QAction* action = bar->addAction(QString::fromUtf8(m.caption));
+    action->setObjectName(kMenuNames[i].second);
+    action->setCheckable(m.hasCheckMark);
+    actions_[m.item] = action;
+    connect(action, &QAction::triggered, this, [this, item = m.item] {
+      // The check marks show start-up's values only; a selection does not change them.
+      if (actions_[item]->isCheckable()) actions_[item]->setChecked(checkMarks_[item]);
+      switch (item) {
+        case EMenu::Silent1: form_.Silent1Click(); break;
+        case EMenu::EraseFlashROM1: form_.EraseFlashROM1Click(); break;
+        case EMenu::IDEFlash1: form_.IDEFlash1Click(); break;
+        case EMenu::Drive1: form_.Drive1Click(); break;
+        case EMenu::OverwriteReservedBlocks1: form_.OverwriteReservedBlocks1Click(); break;
+        case EMenu::KeepUnusedBlocks1: form_.KeepUnusedBlocks1Click(); break;
+        case EMenu::RepeatIDEFlashTimes1: form_.RepeatIDEFlashTimes1Click(); break;
+        case EMenu::OutputDefaultParameterFile1: form_.OutputDefaultParameterFile1Click(); break;
+        default: break;  // the other ten commands have no handler
+      }
+    });
+  }
+}
+
+void TMainWindow::Create() { form_.FormCreate(); }
+
+void TMainWindow::AddLine(const std::string& line) {
+  auto* item = new QListWidgetItem(QString::fromLatin1(line.data(), static_cast<int>(line.size())));
+  item->setSizeHint(QSize(kClientWidth - 4, 20));
+  listBox1_->addItem(item);
+  listBox1_->setCurrentRow(listBox1_->count() - 1);
+  listBox1_->repaint();
+}
+
+void TMainWindow::DeleteFirstLine() {
+  if (listBox1_->count() > 0) delete listBox1_->takeItem(0);
+}
+
+int TMainWindow::LineCount() const { return listBox1_->count(); }
+int TMainWindow::ProgressPosition() const { return progressBar1_->value(); }
+void TMainWindow::SetProgressPosition(int position) { progressBar1_->setValue(position); }
+void TMainWindow::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+void TMainWindow::ShowMessage(const std::string& text) {
+  std::unique_ptr<QMessageBox> box(MakeMessageBox(nullptr, QString::fromStdString(title_), QString::fromLatin1(text.c_str())));
+  TBoxes::Run(*box);
+}
+
+void TMainWindow::SetCaption(const std::string& caption) { setWindowTitle(QString::fromLatin1(caption.c_str())); }
+
+QWidget* TMainWindow::Control(EControl control) const {
+  switch (control) {
+    case EControl::MainForm: return const_cast<TMainWindow*>(this);
+    case EControl::SelDevice: return selDevice_;
+    case EControl::BitBtn1: return bitBtn1_;
+    case EControl::BitBtn2: return bitBtn2_;
+    case EControl::BitBtn4: return bitBtn4_;
+  }
+  return nullptr;
+}
+
+void TMainWindow::SetEnabled(EControl control, bool enabled) { Control(control)->setEnabled(enabled); }
+
+void TMainWindow::SetFileAreaVisible(bool visible) {
+  panel2_->setVisible(visible);
+  const int shift = visible ? 0 : kFileAreaHeight;
+  panel1_->move(0, 193 - shift);
+  listBox1_->move(0, 257 - shift);
+  statusBar1_->move(0, 533 - shift);
+  client_->setFixedSize(kClientWidth, kClientHeight - shift);
+}
+
+void TMainWindow::ClearList() {
+  listBox1_->clear();
+  listBox1_->repaint();
+}
+
+void TMainWindow::SetListIndex(int index) { listBox1_->setCurrentRow(index); }
+void TMainWindow::RepaintList() { listBox1_->repaint(); }
+void TMainWindow::ClearSelector() { selDevice_->clear(); }
+
+void TMainWindow::AddSelectorItem(const std::string& item) {
+  selDevice_->addItem(QString::fromLatin1(item.data(), static_cast<int>(item.size())));
+}
+
+void TMainWindow::SetSelectorIndex(int index) { selDevice_->setCurrentIndex(index); }
+int TMainWindow::SelectorIndex() const { return selDevice_->currentIndex(); }
+int TMainWindow::SelectorCount() const { return selDevice_->count(); }
+std::string TMainWindow::SelectorItem(int index) const { return selDevice_->itemText(index).toLatin1().toStdString(); }
+
+void TMainWindow::SetEditText(EEdit edit, const std::string& text) {
+  (edit == EEdit::Edit1 ? edit1_ : edit2_)->setText(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+}
+
+std::string TMainWindow::EditText(EEdit edit) const {
+  return (edit == EEdit::Edit1 ? edit1_ : edit2_)->text().toLatin1().toStdString();
+}
+
+void TMainWindow::SetStatusText(const std::string& text) { statusPanel_->setText(QString::fromLatin1(text.c_str())); }
+void TMainWindow::SetMenuVisible(EMenu item, bool visible) { actions_.at(item)->setVisible(visible); }
+
+void TMainWindow::SetMenuChecked(EMenu item, bool checked) {
+  checkMarks_[item] = checked;
+  actions_.at(item)->setChecked(checked);
+}
+
+void TMainWindow::SetMenuTag(EMenu item, int tag) { actions_.at(item)->setData(tag); }
+void TMainWindow::SetVerifyChecked(bool checked) { checkVerify_->setChecked(checked); }
+bool TMainWindow::VerifyChecked() const { return checkVerify_->isChecked(); }
+
+void TMainWindow::ErrorBox(const std::string& text) {
+  std::unique_ptr<QMessageBox> box(MakeErrorBox(nullptr, QString::fromLatin1(text.c_str())));
+  TBoxes::Run(*box);
+}
+
+bool TMainWindow::Question(const std::string& text) {
+  std::unique_ptr<QMessageBox> box(MakeQuestionBox(QString::fromLatin1(text.c_str())));
+  return TBoxes::Run(*box) == QMessageBox::Ok;
+}
+
+std::optional<std::string> TMainWindow::OpenFileDialog(const std::string& filter) {
+  QFileDialog dialog(this);
+  dialog.setObjectName("OpenDialog1");
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters(QtNameFilters(filter));
+  const auto file = TBoxes::Run(dialog, false);
+  if (!file) return std::nullopt;
+  return file->toStdString();
+}
+
+std::optional<std::string> TMainWindow::SaveFileDialog(const std::string& filter) {
+  QFileDialog dialog(this);
+  dialog.setObjectName("SaveDialog1");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(QtNameFilters(filter));
+  dialog.setDefaultSuffix(QString());  // the file gets exactly the name the user gave
+  const auto file = TBoxes::Run(dialog, true);
+  if (!file) return std::nullopt;
+  return file->toStdString();
+}
+
+void TMainWindow::CloseWindow() {
+  closing_ = true;
+  close();
+}
+
+void TMainWindow::BringToFront() {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  std::cout << "yfsflash: another start asked this window to come to the front" << std::endl;
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event) {
+  if (form_.RunInProgress()) {
+    event->ignore();
+    std::unique_ptr<QMessageBox> box(MakeMessageBox(nullptr, QString::fromStdString(title_), kStillRunning));
+    TBoxes::Run(*box);
+    return;
+  }
+  form_.FormClose();
+  event->accept();
+}
+
+}  // namespace yfs::qt

@@ -1,0 +1,109 @@
+#pragma once
+// MainForm: the controls of the window, the view the logic draws on, and the events forwarded
+// to TMainForm. No decision of the program is made here.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <map>
+#include <memory>
+
+#include "app/mainflash.h"
+
+namespace yfs::qt {
+
+constexpr int kClientWidth = 386;
+constexpr int kClientHeight = 554;
+
+class TMainWindow final : public QMainWindow, public IView {
+  Q_OBJECT
+
+ public:
+  TMainWindow(TAtapiImp& atapi, IPlatform& platform, SStartupData startup, const std::string& title);
+
+  // The window's creation event: start-up runs before the window is shown.
+  void Create();
+  TMainForm& Form() { return form_; }
+  QAction* MenuAction(EMenu item) const { return actions_.at(item); }
+
+  // IFlashView
+  void AddLine(const std::string& line) override;
+  void DeleteFirstLine() override;
+  int LineCount() const override;
+  int ProgressPosition() const override;
+  void SetProgressPosition(int position) override;
+  void ProcessMessages() override;
+  void ShowMessage(const std::string& text) override;
+  // IView
+  void SetCaption(const std::string& caption) override;
+  void SetEnabled(EControl control, bool enabled) override;
+  void SetFileAreaVisible(bool visible) override;
+  void ClearList() override;
+  void SetListIndex(int index) override;
+  void RepaintList() override;
+  void ClearSelector() override;
+  void AddSelectorItem(const std::string& item) override;
+  void SetSelectorIndex(int index) override;
+  int SelectorIndex() const override;
+  int SelectorCount() const override;
+  std::string SelectorItem(int index) const override;
+  void SetEditText(EEdit edit, const std::string& text) override;
+  std::string EditText(EEdit edit) const override;
+  void SetStatusText(const std::string& text) override;
+  void SetMenuVisible(EMenu item, bool visible) override;
+  void SetMenuChecked(EMenu item, bool checked) override;
+  void SetMenuTag(EMenu item, int tag) override;
+  void SetVerifyChecked(bool checked) override;
+  bool VerifyChecked() const override;
+  void ErrorBox(const std::string& text) override;
+  bool Question(const std::string& text) override;
+  std::optional<std::string> OpenFileDialog(const std::string& filter) override;
+  std::optional<std::string> SaveFileDialog(const std::string& filter) override;
+  void CloseWindow() override;
+
+  void BringToFront();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenu();
+  QWidget* Control(EControl control) const;
+
+  TMainForm form_;
+  std::string title_;
+  QWidget* client_;
+  QGroupBox* groupBox1_;
+  QComboBox* selDevice_;
+  QFrame* panel2_;
+  QGroupBox* groupBox2_;
+  QLineEdit* edit1_;
+  QPushButton* bitBtn1_;
+  QCheckBox* checkVerify_;
+  QLabel* label1_;
+  QLineEdit* edit2_;
+  QFrame* panel1_;
+  QPushButton* bitBtn2_;
+  QPushButton* bitBtn4_;
+  QListWidget* listBox1_;
+  QStatusBar* statusBar1_;
+  QLabel* statusPanel_;
+  QProgressBar* progressBar1_;
+  std::map<EMenu, QAction*> actions_;
+  std::map<EMenu, bool> checkMarks_;
+  bool closing_ = false;
+};
+
+QFont UiFont(int pixelHeight, bool bold);
+
+}  // namespace yfs::qt

@@ -1,0 +1,256 @@
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include "../container_builder.h"
+#include "../flash_rig.h"
+#include "window_rig.h"
+
+using namespace yfs;
+using yfs::test::SWindowRig;
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void layoutTable();
+  void stateAtStart();
+  void updaterModeIsLower();
+  void menuFromParameters();
+  void boxesAndDialogs();
+  void wholeRunDrivenByClicks();
+  void closeIsRefusedDuringARun();
+  void secondInstanceRaisesTheFirst();
+};
+
+namespace {
+
+SSimDriveConfig Maker() {
+  auto c = test::DriveLike("YARO", "DVDRW YR-1633S", "B7");
+  c.disc = true;
+  return c;
+}
+
+std::vector<uint8_t> Firmware() {
+  return test::Container(test::IdentityImage(2 * 65536, test::kModel, "1.10", "B7"), 1);
+}
+
+}  // namespace
+
+void TestMainWindow::layoutTable() {
+  SWindowRig rig;
+  rig.adapter.AddDrive(Maker());
+  qt::TMainWindow& w = rig.Open();
+  struct {
+    const char* name;
+    const char* parent;
+    QRect geometry;
+    const char* caption;
+    bool bold;
+    int pixels;
+  } rows[] = {
+      {"GroupBox1", "ClientArea", {0, 0, 386, 80}, "Selected Source : ", true, 13},
+      {"SelDevice", "GroupBox1", {16, 31, 353, 24}, nullptr, false, 14},
+      {"Panel2", "ClientArea", {0, 80, 386, 113}, nullptr, false, 14},
+      {"GroupBox2", "Panel2", {0, 0, 386, 113}, "Selected File : ", true, 13},
+      {"Edit1", "GroupBox2", {16, 20, 350, 24}, nullptr, false, 14},
+      {"BitBtn1", "GroupBox2", {18, 59, 135, 38}, "&Load YFS/CVT", true, 13},
+      {"check_verify", "GroupBox2", {184, 72, 65, 17}, "Verify", true, 13},
+      {"Label1", "GroupBox2", {280, 56, 74, 16}, "CheckSum", true, 13},
+      {"Edit2", "GroupBox2", {288, 72, 57, 28}, nullptr, true, 17},
+      {"Panel1", "ClientArea", {0, 193, 386, 64}, nullptr, false, 14},
+      {"BitBtn2", "Panel1", {57, 18, 92, 31}, "&Start", true, 13},
+      {"BitBtn4", "Panel1", {226, 18, 93, 31}, "&Exit", true, 13},
+      {"ListBox1", "ClientArea", {0, 257, 386, 276}, nullptr, false, 17},
+      {"StatusBar1", "ClientArea", {0, 533, 386, 20}, nullptr, false, 14},
+      {"ProgressBar1", "StatusBar1", {256, 2, 129, 16}, nullptr, false, 14},
+  };
+  for (const auto& r : rows) {
+    auto* widget = rig.Find<QWidget>(r.name);
+    QVERIFY2(widget, r.name);
+    QCOMPARE(widget->parentWidget()->objectName(), QString(r.parent));
+    QCOMPARE(widget->geometry(), r.geometry);
+    QCOMPARE(widget->font().bold(), r.bold);
+    QCOMPARE(widget->font().pixelSize(), r.pixels);
+    if (r.caption) {
+      QString text;
+      if (auto* b = qobject_cast<QAbstractButton*>(widget)) text = b->text();
+      if (auto* g = qobject_cast<QGroupBox*>(widget)) text = g->title();
+      if (auto* l = qobject_cast<QLabel*>(widget)) text = l->text();
+      QCOMPARE(text, QString(r.caption));
+    }
+  }
+  QCOMPARE(w.centralWidget()->size(), QSize(386, 554));
+  QVERIFY(rig.Find<QLineEdit>("Edit1")->isReadOnly());
+  QCOMPARE(rig.Find<QLineEdit>("Edit1")->focusPolicy(), Qt::ClickFocus);
+  QVERIFY(!rig.Find<QComboBox>("SelDevice")->isEditable());
+  QCOMPARE(rig.Find<QLineEdit>("Edit2")->palette().color(QPalette::Text), QColor(0, 0, 128));
+  QCOMPARE(rig.Find<QProgressBar>("ProgressBar1")->maximum(), 65536);
+  QCOMPARE(rig.Find<QLabel>("StatusPanel0")->width(), 50);
+  QVERIFY(!(w.windowFlags() & Qt::WindowMinimizeButtonHint));
+  QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+  QVERIFY(!w.windowIcon().isNull());
+}
+
+void TestMainWindow::stateAtStart() {
+  SWindowRig rig;
+  rig.adapter.AddDrive(Maker());
+  qt::TMainWindow& w = rig.Open();
+  QVERIFY(rig.Find<QComboBox>("SelDevice")->isEnabled());
+  QVERIFY(!rig.Find<QPushButton>("BitBtn2")->isEnabled());
+  QVERIFY(rig.Find<QPushButton>("BitBtn1")->isEnabled());
+  QVERIFY(rig.Find<QCheckBox>("check_verify")->isChecked());
+  QCOMPARE(w.windowTitle(), QString("Yaro Flash YFS3 Utility v5.04c 2005/05/04"));
+  QCOMPARE(rig.Find<QListWidget>("ListBox1")->count(), 5);
+  QCOMPARE(rig.Find<QLabel>("StatusPanel0")->text(), QString(test::kModel));
+}
+
+void TestMainWindow::updaterModeIsLower() {
+  SWindowRig rig("[Main]\r\nUpdater=1\r\n");
+  rig.adapter.AddDrive(Maker());
+  const auto c = Firmware();
+  std::copy(c.begin(), c.end(), rig.yfsAreas[0].begin());
+  qt::TMainWindow& w = rig.Open();
+  QVERIFY(!rig.Find<QFrame>("Panel2")->isVisible());
+  QCOMPARE(w.centralWidget()->size(), QSize(386, 554 - 113));
+  QCOMPARE(rig.Find<QWidget>("Panel1")->y(), 80);
+  QCOMPARE(rig.Find<QWidget>("ListBox1")->y(), 144);
+  QCOMPARE(rig.Find<QWidget>("StatusBar1")->y(), 420);
+  QVERIFY(rig.Find<QPushButton>("BitBtn2")->isEnabled());
+}
+
+void TestMainWindow::menuFromParameters() {
+  SWindowRig rig("[Argument enabled]\r\nh=0\r\n[Argument default value]\r\ns=1\r\nn=3\r\n");
+  rig.adapter.AddDrive(Maker());
+  qt::TMainWindow& w = rig.Open();
+  const QList<QAction*> actions = w.menuBar()->actions();
+  QCOMPARE(actions.size(), 18);
+  QCOMPARE(actions[0]->text(), QString("Silent"));
+  QCOMPARE(actions[17]->text(), QString("Disable 98 ME Auto Detect Drive"));
+  QVERIFY(!w.MenuAction(EMenu::Help1)->isVisible());
+  QVERIFY(w.MenuAction(EMenu::Silent1)->isChecked());
+  QCOMPARE(w.MenuAction(EMenu::Drive1)->data().toInt(), 3);
+  // A selection reports and toggles, but the check mark stays.
+  w.MenuAction(EMenu::Silent1)->trigger();
+  QVERIFY(w.MenuAction(EMenu::Silent1)->isChecked());
+  QCOMPARE(qt::TBoxes::Shown().back().text, QString("Not Silent now"));
+  QVERIFY(!w.Form().SilentMode);
+}
+
+void TestMainWindow::boxesAndDialogs() {
+  std::unique_ptr<QMessageBox> error(qt::MakeErrorBox(nullptr, "No Drive found !"));
+  QCOMPARE(error->windowTitle(), QString("Error"));
+  QCOMPARE(error->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+  std::unique_ptr<QMessageBox> question(qt::MakeQuestionBox("?"));
+  QCOMPARE(question->windowTitle(), QString("Check"));
+  QCOMPARE(question->icon(), QMessageBox::Warning);
+  QCOMPARE(question->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
+  QCOMPARE(qt::QtNameFilters(kOpenFilter), QStringList({"YFS/CVT file (*.yfs *.cvt)", "All File (*)"}));
+  QCOMPARE(qt::QtNameFilters(kSaveFilter), QStringList({"INI file (*.ini)", "All File (*)"}));
+
+  SWindowRig rig;
+  rig.adapter.AddDrive(Maker());
+  rig.Open();
+  qt::TBoxes::QueueFile(std::nullopt);
+  QTest::mouseClick(rig.Find<QPushButton>("BitBtn1"), Qt::LeftButton);
+  const auto& dialog = qt::TBoxes::Dialogs().back();
+  QVERIFY(!dialog.save);
+  QCOMPARE(dialog.filters, qt::QtNameFilters(kOpenFilter));
+  QCOMPARE(dialog.selectedFilter, dialog.filters.first());
+}
+
+void TestMainWindow::wholeRunDrivenByClicks() {
+  SWindowRig rig;
+  TSimDrive& drive = rig.adapter.AddDrive(Maker());
+  rig.Open();
+  QTemporaryDir dir;
+  const QString file = dir.filePath("f.yfs");
+  const auto bytes = Firmware();
+  QFile out(file);
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  out.close();
+
+  qt::TBoxes::QueueFile(file);
+  QTest::mouseClick(rig.Find<QPushButton>("BitBtn1"), Qt::LeftButton);
+  QVERIFY(rig.Find<QPushButton>("BitBtn2")->isEnabled());
+  QCOMPARE(rig.Find<QLineEdit>("Edit1")->text(), QString(test::kModel) + " 1.10 ");
+
+  qt::TBoxes::QueueAnswer(QMessageBox::Ok);      // the disc is out
+  qt::TBoxes::QueueAnswer(QMessageBox::Cancel);  // no restart now
+  QTest::mouseClick(rig.Find<QPushButton>("BitBtn2"), Qt::LeftButton);
+  auto* list = rig.Find<QListWidget>("ListBox1");
+  QCOMPARE(list->item(list->count() - 1)->text(), QString("All Complete!"));
+  QCOMPARE(list->currentRow(), -1);
+  QVERIFY(test::RomMatches(drive.Rom(), *rig.window->Form().Firmware.CurrentFirmware.image, {}));
+  const auto& shown = qt::TBoxes::Shown();
+  QCOMPARE(shown.size(), size_t(2));
+  QCOMPARE(shown[0].title, QString("Check"));
+  QCOMPARE(shown[1].text, QString(kRestartQuestion));
+  QCOMPARE(rig.platform.restarts, 0);
+  QVERIFY(rig.window->isEnabled());
+}
+
+void TestMainWindow::closeIsRefusedDuringARun() {
+  SWindowRig rig;
+  rig.adapter.AddDrive(Maker());
+  rig.Open();
+  QTemporaryDir dir;
+  const QString file = dir.filePath("f.yfs");
+  const auto bytes = Firmware();
+  QFile out(file);
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  out.close();
+  qt::TBoxes::QueueFile(file);
+  QTest::mouseClick(rig.Find<QPushButton>("BitBtn1"), Qt::LeftButton);
+
+  // The close comes while the run lets the window handle its pending messages.
+  QTimer::singleShot(0, rig.window.get(), [&rig] { rig.window->close(); });
+  qt::TBoxes::QueueAnswer(QMessageBox::Ok);
+  QTest::mouseClick(rig.Find<QPushButton>("BitBtn2"), Qt::LeftButton);
+  QVERIFY(rig.window->isVisible());
+  bool refused = false;
+  for (const auto& box : qt::TBoxes::Shown()) refused = refused || box.text.contains("still running");
+  QVERIFY(refused);
+  QCOMPARE(rig.window->Form().LastRun(), ERunOutcome::Completed);
+  rig.window->close();  // after the run it closes
+  QVERIFY(!rig.window->isVisible());
+}
+
+void TestMainWindow::secondInstanceRaisesTheFirst() {
+  QTemporaryDir runtime;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_RUNTIME_DIR", runtime.path());
+  env.insert("XDG_CONFIG_HOME", runtime.path());
+  const QString drives = runtime.filePath("drives.ini");
+  QFile f(drives);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write("[Drive 0]\nProduct=SIM\n");
+  f.close();
+  env.insert("YFSFLASH_SIMULATE", drives);
+
+  QProcess first;
+  first.setProcessEnvironment(env);
+  first.start(YFSFLASH_EXECUTABLE, {});
+  QVERIFY(first.waitForStarted());
+  // Wait until the first holds its lock file.
+  QTRY_VERIFY_WITH_TIMEOUT(QDir(runtime.path()).entryList({"yfsflash-*.lock"}).size() == 1, 10000);
+  QTest::qWait(300);
+
+  QProcess second;
+  second.setProcessEnvironment(env);
+  second.start(YFSFLASH_EXECUTABLE, {});
+  QVERIFY(second.waitForFinished(10000));
+  QCOMPARE(second.exitCode(), 0);
+  QByteArray said;
+  QTRY_VERIFY_WITH_TIMEOUT((said += first.readAllStandardOutput()).contains("come to the front"), 10000);
+  QCOMPARE(first.state(), QProcess::Running);
+  first.kill();
+  first.waitForFinished();
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
