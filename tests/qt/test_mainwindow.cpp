@@ -248,8 +248,18 @@ void TestMainWindow::secondInstanceRaisesTheFirst() {
   QByteArray said;
   QTRY_VERIFY_WITH_TIMEOUT((said += first.readAllStandardOutput()).contains("come to the front"), 10000);
   QCOMPARE(first.state(), QProcess::Running);
-  first.kill();
+  first.kill();  // dies without removing its lock
   first.waitForFinished();
+
+  // The lock of the dead instance does not keep the next start from running.
+  QProcess third;
+  third.setProcessEnvironment(env);
+  third.start(YFSFLASH_EXECUTABLE, {});
+  QVERIFY(third.waitForStarted());
+  QVERIFY(!third.waitForFinished(1500));
+  QCOMPARE(third.state(), QProcess::Running);
+  third.kill();
+  third.waitForFinished();
 }
 
 QTEST_MAIN(TestMainWindow)
