@@ -222,6 +222,12 @@ TEST(CvtMethod, BlocksFailureTextAndTheIgnoredLastBlock) {
   auto c = rig.Context(image, param);
   EXPECT_EQ(AtapiFlashCvt(c, 1, 2, 3), "Firmware update failure (02:3A:00)");
   EXPECT_EQ(c.LastSenseData[12], 0x3A);
+  // A last block the drive refuses outright is no restart: the update failed.
+  SSimDriveConfig refusing = FamilyDrive(ESimFamily::Cvt);
+  refusing.failCommand = 1 + 1 + 3;  // scan, ready wait, third and last block
+  SFlashRig refused(refusing);
+  auto r = refused.Context(image, param);
+  EXPECT_EQ(AtapiFlashCvt(r, 1, 2, 3), "Firmware update failure (05:24:00)");
   // No block: only the waits.
   SFlashRig empty(FamilyDrive(ESimFamily::Cvt));
   auto e = empty.Context(image, param);

@@ -153,6 +153,9 @@ TEST(YfsReader, RefusesWhatItCannotReadAndTouchesNothing) {
   auto tooLarge = test::V3Container(big, {{}});
   auto reservedPastEnd = good;
   test::Le32At(reservedPastEnd, 44, 0x10000000);
+  test::SV3 pastImage = h;
+  pastImage.reserved = {{0x7FF0, 0x20}};
+  auto reservedPastImage = test::V3Container(pastImage, {Pattern(64, 1)});
   std::vector<std::vector<uint8_t>> banks39(39, std::vector<uint8_t>(1, 2));
   auto oldTooMany = test::OldContainer('1', 0, 0, banks39);
   auto cvtShort = test::CvtContainer("Philips", {}, 0, 0);
@@ -172,6 +175,7 @@ TEST(YfsReader, RefusesWhatItCannotReadAndTouchesNothing) {
       {"count times stride over 32 bits", overflow, false},
       {"image over 64 MiB", tooLarge, false},
       {"reserved table past the end", reservedPastEnd, false},
+      {"reserved block past the image", reservedPastImage, false},
       {"old size table past 112", oldTooMany, false},
       {"CVT length below 40", cvtShort, false},
       {"CVT length past the bytes", cvtLong, false},

@@ -90,6 +90,13 @@ bool ParseYfs(const uint8_t* bytes, size_t size, SLayout& layout, std::string* w
     return Refuse(why, "bank data needs " + std::to_string(dataStart + dataLength) + " bytes, only " +
                            std::to_string(size) + " present");
   }
+  // Reserved blocks name ranges of the image; one that reaches past it is a malformed header.
+  for (size_t i = 0; i < layout.reserved.size(); ++i) {
+    const auto& r = layout.reserved[i];
+    if (static_cast<uint64_t>(r.Address) + r.Length > imageLength) {
+      return Refuse(why, "reserved block " + std::to_string(i) + " lies past the image");
+    }
+  }
   layout.dataStart = static_cast<size_t>(dataStart);
   layout.imageLength = static_cast<uint32_t>(imageLength);
   return true;

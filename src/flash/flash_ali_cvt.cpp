@@ -46,8 +46,13 @@ TFailure AtapiFlashCvt(SFlashContext& c, uint16_t headerCheckSum, uint16_t trail
     std::memset(block.data(), 0, block.size());
     if (available) std::memcpy(block.data(), c.image.data() + start, available);
     const TPacket packet = CvtBlockPacket(headerCheckSum, trailerWord, i, blockCount);
-    if (!SendPacket(c.atapi, c.drive, packet, block.data(), kCvtBlockLength) && i + 1 < blockCount) {
-      c.atapi.GetSenseData(c.LastSenseData.data());
+    if (SendPacket(c.atapi, c.drive, packet, block.data(), kCvtBlockLength)) continue;
+    c.atapi.GetSenseData(c.LastSenseData.data());
+    // A drive restarts as it commits the last block, so that block may go unanswered or come
+    // back with UNIT ATTENTION; a drive that refuses it outright has not taken the firmware.
+    const uint8_t key = c.LastSenseData[2] & 0x0F;
+    const bool restarting = key == 0x00 || key == 0x06;
+    if (i + 1 < blockCount || !restarting) {
       char text[64];
       std::snprintf(text, sizeof text, "Firmware update failure (%02X:%02X:%02X)", c.LastSenseData[2],
                     c.LastSenseData[12], c.LastSenseData[13]);

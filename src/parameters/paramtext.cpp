@@ -1,5 +1,7 @@
 #include "parameters/paramtext.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -121,6 +123,9 @@ TLineList GetSectionLines(const TLineList& lines, const std::string& section) {
 int32_t GetFileLength(const std::string& path) {
   TFile f(std::fopen(path.c_str(), "rb"));
   if (!f) return 0;
+  // A directory or a device opens too, but has no length a file could be read with.
+  struct stat st {};
+  if (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   if (fseeko(f.get(), 0, SEEK_END) != 0) return 0;
   const off_t length = ftello(f.get());
   if (length < 0 || length > INT32_MAX) return 0;

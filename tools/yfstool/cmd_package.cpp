@@ -73,7 +73,8 @@ int RunPackage(const SPackageArgs& a) {
     if (!ReadWholeFile(a.params, kParameterBufferCapacity, text, error)) return Fail(error);
     const std::string crlf = WithCrLf(text);
     if (crlf.find('\0') != std::string::npos) return Fail(a.params + ": a parameter text holds no zero byte");
-    if (crlf.size() + 1 > kParameterBufferCapacity) return Fail(a.params + ": too long for the parameter buffer");
+    // A text that fills the whole area is read over the whole area, without a closing zero.
+    if (crlf.size() > kParameterBufferCapacity) return Fail(a.params + ": too long for the parameter buffer");
     content[static_cast<int>(EBuffer::Parameter)].assign(crlf.begin(), crlf.end());
   }
 

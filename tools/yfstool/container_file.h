@@ -9,7 +9,8 @@
 
 namespace yfs::tool {
 
-constexpr size_t kMaxContainerFile = 128u << 20;
+// No container is larger than the largest image with its header and tables.
+constexpr size_t kMaxContainerFile = kMaxImageLength + (1u << 20);
 
 struct SLoadedContainer {
   bool cvt = false;
