@@ -92,6 +92,12 @@ class FakePlatform : public IPlatform {
     return !otherInstanceRunning;
   }
   ISettingsStore& Settings() override { return store; }
+  std::optional<std::string> LockDrive(uint8_t drive) override {
+    if (driveHeldElsewhere) return "Drive " + std::to_string(drive) + " is in use by process 4242";
+    locked.push_back(drive);
+    return std::nullopt;
+  }
+  void UnlockDrive(uint8_t drive) override { unlocked.push_back(drive); }
   void HoldShutdownInhibitor(bool hold) override {
     inhibited = hold;
     inhibitorChanges.push_back(hold);
@@ -101,6 +107,8 @@ class FakePlatform : public IPlatform {
   int restarts = 0;
   bool otherInstanceRunning = false;
   bool inhibited = false;
+  bool driveHeldElsewhere = false;
+  std::vector<uint8_t> locked, unlocked;
   std::vector<bool> inhibitorChanges;
   std::vector<std::string> instanceNames;
 };

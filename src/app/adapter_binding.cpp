@@ -3,6 +3,10 @@
 #include <sys/utsname.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "system/linux_platform.h"
 
 #include "sim/drive_file.h"
 
@@ -25,6 +29,25 @@ std::string SAdapterRuntime::DeviceName(const SAtapiDevice& device) const {
   return "?";
 }
 
+std::string SAdapterRuntime::LockKey(const SAtapiDevice& device) const {
+  if (sim) {
+    std::error_code ec;
+    const auto canonical = std::filesystem::weakly_canonical(simulateFile, ec).string();
+    return "sim-" + std::to_string(std::hash<std::string>{}(canonical)) + "-" +
+           std::to_string(device.adapter * 8 + device.target);
+  }
+  const std::string path = DeviceName(device);
+  return path.substr(path.find_last_of('/') + 1);
+}
+
+void NameDrives(TLinuxPlatform& platform, const SAdapterRuntime& runtime, const TAtapiImp& atapi) {
+  platform.SetDriveNames(
+      [&runtime, &atapi](uint8_t d) { return atapi.IsValidDrive(d) ? runtime.DeviceName(atapi.Device(d)) : "?"; },
+      [&runtime, &atapi](uint8_t d) {
+        return atapi.IsValidDrive(d) ? runtime.LockKey(atapi.Device(d)) : "drive" + std::to_string(d);
+      });
+}
+
 uint32_t QueryOsMajorVersion() {
   struct utsname name {};
   if (uname(&name) != 0) return 5;
@@ -43,6 +66,7 @@ std::unique_ptr<SAdapterRuntime> BindAdapterLayer(IClock& clock, const SOsVersio
                                                   const std::string& simulateFile, std::ostream& out,
                                                   std::ostream& err) {
   auto runtime = std::make_unique<SAdapterRuntime>();
+  runtime->simulateFile = simulateFile;
   if (!simulateFile.empty()) {
     std::string error;
     auto drives = LoadDriveFile(simulateFile, error);

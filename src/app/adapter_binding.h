@@ -29,6 +29,9 @@ struct SAdapterRuntime {
   bool Simulated() const { return sim != nullptr; }
   // The device a drive of the table stands for, for lists and messages.
   std::string DeviceName(const SAtapiDevice& device) const;
+  // The name of a drive's lock file: the same drive gives the same name in every process.
+  std::string LockKey(const SAtapiDevice& device) const;
+  std::string simulateFile;
   ~SAdapterRuntime();
 };
 
@@ -42,5 +45,9 @@ std::unique_ptr<SAdapterRuntime> BindAdapterLayer(IClock& clock, const SOsVersio
                                                   const std::string& simulateFile, std::ostream& out,
                                                   std::ostream& err);
 std::string SimulateFileFromEnvironment();
+
+class TLinuxPlatform;
+// Names the drives of the table to the platform, for messages and drive locks.
+void NameDrives(TLinuxPlatform& platform, const SAdapterRuntime& runtime, const TAtapiImp& atapi);
 
 }  // namespace yfs

@@ -144,6 +144,16 @@ void TMainForm::BitBtn2Click() {
     return Finish(ERunOutcome::NoDrive);
   }
   EDriveIndex drive = *selected;
+  if (const auto holder = platform_.LockDrive(drive)) {
+    view_.ShowMessage(*holder);
+    ReEnable();
+    return Finish(ERunOutcome::Failed);
+  }
+  struct SUnlock {
+    IPlatform& platform;
+    EDriveIndex drive;
+    ~SUnlock() { platform.UnlockDrive(drive); }
+  } unlock{platform_, drive};
 
   const bool nt = atapi_.IsNtFamily();
   std::string nameKey;

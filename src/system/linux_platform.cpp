@@ -34,11 +34,21 @@ std::string ApplicationTitle(const std::string& executablePath) {
   return name;
 }
 
+std::string DriveLockPath(const std::string& key) {
+  std::string safe;
+  for (char c : key) safe += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
+  for (const char* dir : {"/run/lock", "/var/lock"}) {
+    if (::access(dir, W_OK) == 0) return std::string(dir) + "/yfsflash-drive-" + safe + ".lock";
+  }
+  return "/tmp/yfsflash-drive-" + safe + ".lock";
+}
+
 TLinuxPlatform::TLinuxPlatform(bool simulated, std::ostream& out)
     : simulated_(simulated), out_(out), store_(SettingsRoot()) {}
 
 TLinuxPlatform::~TLinuxPlatform() {
   if (lockFd_ >= 0) ::close(lockFd_);
+  for (const auto& [key, fd] : driveLocks_) ::close(fd);
 }
 
 void TLinuxPlatform::RequestRestart() {
@@ -71,6 +81,49 @@ void TLinuxPlatform::HoldShutdownInhibitor(bool hold) {
   } else if (!inhibitor_) {
     inhibitor_ = std::make_unique<TShutdownInhibitor>("The firmware of an optical drive is being written");
   }
+}
+
+void TLinuxPlatform::SetDriveNames(std::function<std::string(uint8_t)> deviceName,
+                                   std::function<std::string(uint8_t)> lockKey) {
+  deviceName_ = std::move(deviceName);
+  lockKey_ = std::move(lockKey);
+}
+
+std::optional<std::string> TLinuxPlatform::LockDrive(uint8_t drive) {
+  const std::string key = lockKey_ ? lockKey_(drive) : "drive" + std::to_string(drive);
+  if (driveLocks_.count(key)) return std::nullopt;
+  const std::string path = DriveLockPath(key);
+  bool writable = true;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    writable = false;  // another user's lock file: a read-only descriptor locks as well
+    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  }
+  if (fd < 0) return std::nullopt;  // no lock can be had here: do not keep the user from working
+  const std::string name = deviceName_ ? deviceName_(drive) : key;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    char pid[32] = {};
+    const ssize_t n = ::pread(fd, pid, sizeof pid - 1, 0);
+    ::close(fd);
+    std::string holder = n > 0 ? std::string(pid, static_cast<size_t>(n)) : std::string("another process");
+    while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
+    return "Drive " + std::to_string(drive) + " (" + name + ") is in use by process " + holder +
+           ", which is updating or reading it. Try again when it has finished.";
+  }
+  if (writable) {
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0) (void)::pwrite(fd, pid.data(), pid.size(), 0);
+  }
+  driveLocks_[key] = fd;
+  return std::nullopt;
+}
+
+void TLinuxPlatform::UnlockDrive(uint8_t drive) {
+  const std::string key = lockKey_ ? lockKey_(drive) : "drive" + std::to_string(drive);
+  const auto it = driveLocks_.find(key);
+  if (it == driveLocks_.end()) return;
+  ::close(it->second);
+  driveLocks_.erase(it);
 }
 
 bool TLinuxPlatform::AcquireSingleInstance(const std::string& name) {

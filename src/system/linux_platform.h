@@ -1,7 +1,10 @@
 #pragma once
 // The platform services on Linux.
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "system/folder_store.h"
@@ -19,6 +22,10 @@ class TLinuxPlatform : public IPlatform {
   bool AcquireSingleInstance(const std::string& name) override;
   ISettingsStore& Settings() override { return store_; }
   void HoldShutdownInhibitor(bool hold) override;
+  std::optional<std::string> LockDrive(uint8_t drive) override;
+  void UnlockDrive(uint8_t drive) override;
+  // How a drive index is named to the user and in its lock file ("/dev/sr0", "sim:0").
+  void SetDriveNames(std::function<std::string(uint8_t)> deviceName, std::function<std::string(uint8_t)> lockKey);
 
  protected:
   bool Simulated() const { return simulated_; }
@@ -29,11 +36,16 @@ class TLinuxPlatform : public IPlatform {
   int lockFd_ = -1;
   TFolderStore store_;
   std::unique_ptr<TShutdownInhibitor> inhibitor_;
+  std::function<std::string(uint8_t)> deviceName_;
+  std::function<std::string(uint8_t)> lockKey_;
+  std::map<std::string, int> driveLocks_;
 };
 
 // The folder of the settings store: $XDG_CONFIG_HOME/yfsflash/settings or ~/.config/...
 std::filesystem::path SettingsRoot();
 // The lock file of a single-instance name, private to the user.
 std::string InstanceLockPath(const std::string& name);
+// The lock file of a drive, shared by every user's processes.
+std::string DriveLockPath(const std::string& key);
 
 }  // namespace yfs

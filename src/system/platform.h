@@ -28,6 +28,10 @@ class IPlatform {
   virtual ISettingsStore& Settings() = 0;
   // While held, the machine neither sleeps nor shuts down (where the system offers that).
   virtual void HoldShutdownInhibitor(bool hold) = 0;
+  // Takes a drive for this process, so that no other process updates or reads it meanwhile;
+  // a text naming the holder when another process has it. Taking it again is allowed.
+  virtual std::optional<std::string> LockDrive(uint8_t drive) = 0;
+  virtual void UnlockDrive(uint8_t drive) = 0;
 };
 
 // The application title from the executable's path: the file name cut at its first ".", every

@@ -82,6 +82,7 @@ int RunFlash(const SFlashArgs& a) {
   answers.interactive = ::isatty(STDIN_FILENO) == 1;
   TCliView view(answers);
   TLinuxPlatform platform(s.Simulated(), std::cout);
+  NameDrives(platform, *s.runtime, *s.atapi);
   TMainForm form(*s.atapi, view, platform, SStartupData{parameterBuffer, embedded}, "yfstool");
 
   form.FormCreate();
@@ -113,6 +114,8 @@ int RunFlash(const SFlashArgs& a) {
   std::cout << "Firmware: " << view.EditText(EEdit::Edit1) << " checksum " << view.EditText(EEdit::Edit2) << "\n"
             << "Drive " << int(drive) << ": " << view.SelectorItem(view.SelectorIndex()) << std::endl;
 
+  // Held from the backup to the end of the run, so that nobody writes the drive in between.
+  if (const auto holder = platform.LockDrive(drive)) return Fail(*holder);
   if (!a.backup.empty()) {
     std::vector<uint8_t> rom;
     std::string error;
@@ -146,6 +149,9 @@ int RunDump(int driveNumber, const std::string& size, const std::string& like, c
   if (driveNumber < 0 || driveNumber > 255 || !s.atapi->IsValidDrive(static_cast<EDriveIndex>(driveNumber))) {
     return Fail("no drive " + std::to_string(driveNumber) + " (drives: " + DriveListText(GetDriveList(*s.atapi)) + ")");
   }
+  TLinuxPlatform platform(s.Simulated(), std::cout);
+  NameDrives(platform, *s.runtime, *s.atapi);
+  if (const auto holder = platform.LockDrive(static_cast<EDriveIndex>(driveNumber))) return Fail(*holder);
   std::vector<uint8_t> rom;
   std::string error;
   if (!ReadRom(*s.atapi, static_cast<EDriveIndex>(driveNumber), bytes, rom, error)) return Fail(error);
@@ -164,6 +170,9 @@ int RunVerify(const std::string& file, int driveNumber) {
     return Fail("no drive " + std::to_string(driveNumber));
   }
   const EDriveIndex drive = static_cast<EDriveIndex>(driveNumber);
+  TLinuxPlatform platform(s.Simulated(), std::cout);
+  NameDrives(platform, *s.runtime, *s.atapi);
+  if (const auto holder = platform.LockDrive(drive)) return Fail(*holder);
   // The image as it was prepared for writing: its reserved ranges zeroed.
   if (!c.cvt) ZeroReservedBlocks(c.image, c.param.ReservedBlocks);
   const uint16_t sum = GetCheckSum(c.image.data(), c.image.size());

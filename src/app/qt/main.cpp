@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   const auto runtime = BindAdapterLayer(clock, QueryOsVersion(), SimulateFileFromEnvironment(), std::cout, std::cerr);
   TAtapiImp atapi(runtime->layer, clock, QueryOsVersion());
   qt::TQtPlatform platform(runtime->Simulated(), std::cout);
+  NameDrives(platform, *runtime, atapi);
 
   const SEmbeddedData embedded = EmbeddedBuffers();
   qt::TMainWindow window(atapi, platform, SStartupData{embedded.parameter, embedded}, title);
