@@ -47,8 +47,7 @@ TSimDrive::TSimDrive(SSimDriveConfig config)
     : config_(std::move(config)),
       trayOpen_(config_.trayOpen),
       disc_(config_.disc),
-      rom_(config_.romSize, 0),
-      corruptPending_(config_.corruptOffset.has_value()) {}
+      rom_(config_.romSize, 0) {}
 
 ESimResult TSimDrive::Execute(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t direction,
                               uint8_t* sense) {
@@ -260,9 +259,9 @@ void TSimDrive::Commit(size_t begin, size_t end, bool addressInSense) {
   for (size_t p = begin; p < end; ++p) {
     if (!Preserved(p)) rom_[p] = stage_[p];
   }
-  if (corruptPending_ && *config_.corruptOffset >= begin && *config_.corruptOffset < end) {
+  if (config_.corruptOffset && !corrupted_ && *config_.corruptOffset >= begin && *config_.corruptOffset < end) {
     rom_[*config_.corruptOffset] = static_cast<uint8_t>(~rom_[*config_.corruptOffset]);
-    corruptPending_ = false;
+    corrupted_ = true;
   }
   stage_.clear();
   stagedBanks_.clear();

@@ -79,7 +79,7 @@ class TSimDrive {
   uint32_t busyLeft_ = 0;
   uint32_t busyPolls_ = 0;
   bool busyAddress_ = false;
-  bool corruptPending_ = false;
+  bool corrupted_ = false;  // the one corruption of CorruptOffset happened
   uint32_t commits_ = 0;
   std::string romError_;
 };
