@@ -8,8 +8,8 @@
 namespace yfs {
 
 namespace {
-// No container can be larger than the largest image with its header and tables.
-constexpr int32_t kMaxContainerFile = static_cast<int32_t>(kMaxImageLength + (1u << 20));
+// A file larger than the largest image is refused before anything of it is read into memory.
+constexpr int32_t kMaxContainerFile = static_cast<int32_t>(kMaxImageLength);
 }  // namespace
 
 void TMainForm::BitBtn1Click() {

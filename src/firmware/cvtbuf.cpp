@@ -6,7 +6,8 @@ TFailure LoadEmbeddedFirmware(TFirmwareState& state, const SEmbeddedData& buffer
   const auto& cvt = buffers.cvt;
   if (IsCVT(cvt.data(), cvt.size())) {
     const uint32_t length = GetYFSLength(cvt.data(), cvt.size());
-    if (length == 0) return std::string("Get CVT Length fail !");
+    // A container of 40 bytes holds no image: there would be nothing to write.
+    if (length <= kCvtHeaderLength) return std::string("Get CVT Length fail !");
     state.CvtLoaded = true;
     state.CurrentFirmware.image = FirmwareImage(length - kCvtHeaderLength, 0);
     FirmwareImage& image = *state.CurrentFirmware.image;

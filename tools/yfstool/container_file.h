@@ -9,8 +9,8 @@
 
 namespace yfs::tool {
 
-// No container is larger than the largest image with its header and tables.
-constexpr size_t kMaxContainerFile = kMaxImageLength + (1u << 20);
+// A file larger than the largest image is refused before it is read into memory.
+constexpr size_t kMaxContainerFile = kMaxImageLength;
 
 struct SLoadedContainer {
   bool cvt = false;
