@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap configure build test demo clean fuzz screenshots
+.PHONY: all bootstrap configure build test demo clean fuzz screenshots check sanitize format-check tidy
 
 all: build
 
@@ -22,6 +22,28 @@ demo: build
 	@YFSFLASH_SIMULATE=data/demo-drives.ini $(BUILD)/tools/yfstool/yfstool drives
 	@echo
 	@$(BUILD)/tools/yfstool/yfstool demo
+
+# Everything CI proves: the tests, the tests again under the sanitizers, the fuzz targets from the
+# seed corpus, the formatting and clang-tidy.
+check: test sanitize
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60
+	@$(MAKE) --no-print-directory format-check tidy
+
+SANITIZE_BUILD ?= build-asan
+sanitize: bootstrap
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DYFS_SANITIZE=ON -DYFS_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+format-check:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
+# clang-tidy over the core and the tool (the Qt binding is checked by the compiler's warnings).
+tidy: configure
+	@git ls-files 'src/*.cpp' 'tools/*.cpp' | grep -v '^src/app/qt/' | \
+	  xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>/dev/null
 
 # PNG pictures of the real window (offscreen) in build/screenshots.
 screenshots: build

@@ -29,8 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The input itself cut into four data areas, so that the reader sees hostile contents often.
   const size_t quarter = size / 4;
-  SEmbeddedData direct{file.subspan(0, quarter), {file.subspan(quarter, quarter), file.subspan(2 * quarter, quarter),
-                                                  file.subspan(3 * quarter)}, {}};
+  SEmbeddedData direct{file.subspan(0, quarter),
+                       {file.subspan(quarter, quarter), file.subspan(2 * quarter, quarter), file.subspan(3 * quarter)},
+                       {}};
   TFirmwareState direct_state;
   (void)LoadEmbeddedFirmware(direct_state, direct);
   return 0;

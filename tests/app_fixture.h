@@ -64,9 +64,8 @@ class AppFixture : public ::testing::Test {
  protected:
   AppFixture()
       : adapter(clock),
-        dir(std::filesystem::temp_directory_path() /
-            ("yfs-app-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+        dir(std::filesystem::temp_directory_path() / ("yfs-app-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name())),
         platform(dir / "store") {
     std::filesystem::create_directories(dir / "store");
     for (auto& area : yfsAreas) area.assign(kYfsBufferCapacity, 0);

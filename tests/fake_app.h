@@ -29,10 +29,16 @@ class FakeView : public RecordingView, public IView {
   void SetCaption(const std::string& c) override { caption = c; }
   void SetEnabled(EControl c, bool e) override { enabled[c] = e; }
   void SetFileAreaVisible(bool v) override { fileAreaVisible = v; }
-  void ClearList() override { lines.clear(); ++clears; }
+  void ClearList() override {
+    lines.clear();
+    ++clears;
+  }
   void SetListIndex(int i) override { listIndex = i; }
   void RepaintList() override { ++repaints; }
-  void ClearSelector() override { selector.clear(); selectorIndex = -1; }
+  void ClearSelector() override {
+    selector.clear();
+    selectorIndex = -1;
+  }
   void AddSelectorItem(const std::string& item) override { selector.push_back(item); }
   void SetSelectorIndex(int i) override { selectorIndex = i; }
   int SelectorIndex() const override { return selectorIndex; }

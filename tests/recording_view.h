@@ -27,8 +27,8 @@ class RecordingView : public IFlashView {
   void ProcessMessages() override { ++processed; }
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
 
-  std::deque<std::string> lines;     // what the list shows now
-  std::vector<std::string> added;    // every line ever added, in order
+  std::deque<std::string> lines;   // what the list shows now
+  std::vector<std::string> added;  // every line ever added, in order
   std::vector<int> progressHistory;
   std::vector<std::string> messages;
   int progress = 0;

@@ -24,10 +24,8 @@ TEST_F(Commands, LoadingErrorsAndTheDialog) {
     std::string path;
     const char* error;
   } cases[] = {
-      {(dir / "missing.yfs").string(), "GetFileLength"},
-      {WriteFile("empty.yfs", {}), "GetFileLength"},
-      {WriteFile("x.yfs", versionX), "GetYFSLength"},
-      {WriteFile("cvt40.cvt", cvt40), "GetYFSLength"},
+      {(dir / "missing.yfs").string(), "GetFileLength"},       {WriteFile("empty.yfs", {}), "GetFileLength"},
+      {WriteFile("x.yfs", versionX), "GetYFSLength"},          {WriteFile("cvt40.cvt", cvt40), "GetYFSLength"},
       {WriteFile("magic.yfs", wrongMagic), "No YFS inside !"},
   };
   for (const auto& k : cases) {
@@ -57,7 +55,8 @@ TEST_F(Commands, YfsAfterCvtClearsTheCvtKind) {
   ASSERT_TRUE(f.LoadFile(WriteFile("a.yfs", cvt)));
   EXPECT_TRUE(f.Firmware.CvtLoaded);
   EXPECT_EQ(f.Firmware.CurrentFirmware.image->size(), 1000u);
-  ASSERT_TRUE(f.LoadFile(WriteFile("b.cvt", test::Container(test::IdentityImage(65536, test::kModel, "1.10", "B7"), 2))));
+  ASSERT_TRUE(
+      f.LoadFile(WriteFile("b.cvt", test::Container(test::IdentityImage(65536, test::kModel, "1.10", "B7"), 2))));
   EXPECT_FALSE(f.Firmware.CvtLoaded);
   EXPECT_EQ(f.Firmware.CurrentFirmware.param.AtapiFlashType, 2);
 }
@@ -73,10 +72,9 @@ TEST_F(Commands, TogglesReportAndFlip) {
   f.OverwriteReservedBlocks1Click();
   f.RepeatIDEFlashTimes1Click();
   f.RepeatIDEFlashTimes1Click();
-  EXPECT_EQ(view.messages,
-            (std::vector<std::string>{"Silent now", "Not Silent now", "Not Erase Unused Blocks now",
-                                      "Erase Resrved Blocks now", "Not Erase Reserved Blocks now",
-                                      "repeat IDE flash time now", "Not repeat IDE flash time now"}));
+  EXPECT_EQ(view.messages, (std::vector<std::string>{"Silent now", "Not Silent now", "Not Erase Unused Blocks now",
+                                                     "Erase Resrved Blocks now", "Not Erase Reserved Blocks now",
+                                                     "repeat IDE flash time now", "Not repeat IDE flash time now"}));
   EXPECT_FALSE(f.SilentMode);
   EXPECT_FALSE(f.EraseUnusedBlocks);
   EXPECT_EQ(f.RepeatIdeFlashTimes, 0);
@@ -94,7 +92,8 @@ TEST_F(Commands, DriveReportAndStatusText) {
   TMainForm& f = Start();
   f.Drive1Click();
   EXPECT_EQ(view.messages.back(), "Default Drive Index : -1");
-  ASSERT_TRUE(f.LoadFile(WriteFile("f.yfs", test::Container(test::IdentityImage(65536, test::kModel, "1.10", "B7"), 1))));
+  ASSERT_TRUE(
+      f.LoadFile(WriteFile("f.yfs", test::Container(test::IdentityImage(65536, test::kModel, "1.10", "B7"), 1))));
   f.Drive1Click();
   EXPECT_EQ(view.messages.back(), "Selected Drive Index : 1");  // the drive number, not the entry
 

@@ -30,16 +30,17 @@ TEST_F(StartUp, ToolModeListsEveryDrive) {
   EXPECT_EQ(view.caption, "Yaro Flash YFS3 Utility v5.04c 2005/05/04");
   EXPECT_FALSE(f.UpdaterMode);
   EXPECT_TRUE(view.fileAreaVisible);
-  EXPECT_EQ(view.selector, (std::vector<std::string>{std::string(test::kModel) + " 1.00 ",
-                                                     "PIONEER DVD-RW  DVR-108  1.00 041130"}));
+  EXPECT_EQ(view.selector,
+            (std::vector<std::string>{std::string(test::kModel) + " 1.00 ", "PIONEER DVD-RW  DVR-108  1.00 041130"}));
   EXPECT_EQ(view.selectorIndex, 0);
   EXPECT_EQ(view.status, test::kModel);
   EXPECT_TRUE(view.enabled[EControl::SelDevice]);
   EXPECT_FALSE(view.enabled[EControl::BitBtn2]);
   EXPECT_TRUE(f.MatchedDrives.empty());
-  EXPECT_EQ(view.added, (std::vector<std::string>{"Important Notice:", "Do not restart or shutdown your system",
-                                                  " until it prompts you to do so.",
-                                                  "Violating the aformentioned principle", " will damage your drive!"}));
+  EXPECT_EQ(view.added,
+            (std::vector<std::string>{"Important Notice:", "Do not restart or shutdown your system",
+                                      " until it prompts you to do so.", "Violating the aformentioned principle",
+                                      " will damage your drive!"}));
   // The default lines: Verify ticks the box; every menu command shows; the drive tag is -1.
   EXPECT_TRUE(f.VerifyOption);
   EXPECT_TRUE(view.verifyChecked);
@@ -55,8 +56,9 @@ TEST_F(StartUp, ToolModeListsEveryDrive) {
 
 TEST_F(StartUp, ParametersShapeTheWindow) {
   Add(test::DriveLike("YARO", "DVDRW YR-1633S", "B7"));
-  Params("[Main]\r\nShowCaption=1\r\nProgramName=Tool\r\nShowDate=0\r\n[Argument default value]\r\ns=1\r\nu=1\r\n"
-         "n=2\r\na=5\r\n[Argument enabled]\r\nh=0\r\n[Other settings]\r\nVerify=0\r\n");
+  Params(
+      "[Main]\r\nShowCaption=1\r\nProgramName=Tool\r\nShowDate=0\r\n[Argument default value]\r\ns=1\r\nu=1\r\n"
+      "n=2\r\na=5\r\n[Argument enabled]\r\nh=0\r\n[Other settings]\r\nVerify=0\r\n");
   TMainForm& f = Start();
   EXPECT_EQ(view.caption, "Tool v5.04c ");
   EXPECT_TRUE(f.SilentMode);

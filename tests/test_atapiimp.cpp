@@ -210,9 +210,7 @@ TEST_F(AtapiSim, ScanGivesUpOnAnAdapterThatNeverAnswersDeviceType) {
   // A layer that leaves every device-type request pending must not hang start-up.
   struct Never {
     static uint32_t Support() { return 0x0101; }
-    static uint32_t Send(void* p) {
-      return static_cast<SRB_Header*>(p)->SRB_Status = SS_PENDING;
-    }
+    static uint32_t Send(void* p) { return static_cast<SRB_Header*>(p)->SRB_Status = SS_PENDING; }
   };
   TAtapiImp atapi(SAdapterLayer{&Never::Support, &Never::Send}, clock);
   EXPECT_EQ(atapi.DriveCount(), 0);

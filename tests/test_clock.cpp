@@ -9,7 +9,10 @@ TEST(VirtualClock, WaitEndsWhenScheduledWorkSignalsTheEvent) {
   TVirtualClock clock;
   TCompletionEvent event;
   int ran = 0;
-  clock.Schedule(250, [&] { ++ran; event.Signal(); });
+  clock.Schedule(250, [&] {
+    ++ran;
+    event.Signal();
+  });
   clock.Schedule(90000, [&] { ++ran; });
   EXPECT_TRUE(clock.WaitForEvent(event, 60000));
   EXPECT_EQ(clock.NowMs(), 250u);
@@ -30,7 +33,10 @@ TEST(VirtualClock, ScheduledWorkRunsInDueOrderDuringSleep) {
   TVirtualClock clock;
   std::vector<int> order;
   clock.Schedule(30, [&] { order.push_back(2); });
-  clock.Schedule(10, [&] { order.push_back(1); clock.Schedule(5, [&] { order.push_back(3); }); });
+  clock.Schedule(10, [&] {
+    order.push_back(1);
+    clock.Schedule(5, [&] { order.push_back(3); });
+  });
   clock.Sleep(100);
   EXPECT_EQ(order, (std::vector<int>{1, 3, 2}));
 }

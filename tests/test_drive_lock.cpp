@@ -60,7 +60,8 @@ using DriveLockRun = test::AppFixture;
 TEST_F(DriveLockRun, RunOnADriveHeldElsewhereSendsNothing) {
   Add(test::DriveLike("YARO", "DVDRW YR-1633S", "B7"));
   TMainForm& f = Start();
-  ASSERT_TRUE(f.LoadFile(WriteFile("f.yfs", test::Container(test::IdentityImage(65536, test::kModel, "1.10", "B7"), 1))));
+  ASSERT_TRUE(
+      f.LoadFile(WriteFile("f.yfs", test::Container(test::IdentityImage(65536, test::kModel, "1.10", "B7"), 1))));
   adapter.Drive(0).ClearLog();
   platform.driveHeldElsewhere = true;
   f.BitBtn2Click();

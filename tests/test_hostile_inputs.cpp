@@ -99,8 +99,8 @@ TEST_F(HostileInputs, WindowLoadingRefusesEachWithItsBox) {
 std::pair<int, std::string> Tool(const std::filesystem::path& dir, const std::string& args) {
   const std::string err = (dir / "stderr.txt").string();
   const std::string command = "YFSFLASH_SIMULATE='" + (dir / "drives.ini").string() +
-                              "' YFSFLASH_VIRTUAL_CLOCK=1 '" YFSTOOL_EXECUTABLE "' " + args + " >/dev/null 2>'" +
-                              err + "' </dev/null";
+                              "' YFSFLASH_VIRTUAL_CLOCK=1 '" YFSTOOL_EXECUTABLE "' " + args + " >/dev/null 2>'" + err +
+                              "' </dev/null";
   const int status = std::system(command.c_str());
   std::vector<uint8_t> text;
   std::string error;

@@ -31,12 +31,12 @@ TEST(JoinLines, EveryLineEndsWithCrLf) {
 
 TEST(Lookups, PrefixMatchesFromTheSectionHeaderOn) {
   const TLineList lines{"Early=7", "[Main] comment", "Verify = 1", "VersionX=3", "[Other]", "Late=5", " [Main]"};
-  EXPECT_EQ(GetIntValue(lines, "Main", "Late", 0), 5);       // lookups run on past the next header
-  EXPECT_EQ(GetIntValue(lines, "Main", "Early", -9), -9);    // before the header: not found
+  EXPECT_EQ(GetIntValue(lines, "Main", "Late", 0), 5);            // lookups run on past the next header
+  EXPECT_EQ(GetIntValue(lines, "Main", "Early", -9), -9);         // before the header: not found
   EXPECT_EQ(GetStringValue(lines, "Main", "Version", ""), "=3");  // VersionX begins with the key
   EXPECT_EQ(GetStringValue(lines, "Main", "Verify", "d"), "= 1");
-  EXPECT_EQ(GetIntValue(lines, "Main", "Verify", 4), 0);     // the value begins with "="
-  EXPECT_EQ(GetIntValue(lines, "main", "Late", 2), 2);       // case matters
+  EXPECT_EQ(GetIntValue(lines, "Main", "Verify", 4), 0);  // the value begins with "="
+  EXPECT_EQ(GetIntValue(lines, "main", "Late", 2), 2);    // case matters
   EXPECT_EQ(GetStringValue(lines, "Missing", "Late", "d"), "d");
   EXPECT_TRUE(GetBoolValue(lines, "Main", "Absent", true));  // a missing key gives the default
 }
@@ -47,9 +47,16 @@ TEST(Lookups, DecimalConversion) {
     int32_t value;
     bool flag;
   } cases[] = {
-      {"n=-1", -1, true}, {"n=100", 100, true}, {"n=", 0, false},   {"n", 0, false},
-      {"n=12abc", 12, true}, {"n=  +7", 7, true}, {"n=word", 0, false}, {"n=2", 2, true},
-      {"n=99999999999", INT32_MAX, true}, {"n=-99999999999", INT32_MIN, true},
+      {"n=-1", -1, true},
+      {"n=100", 100, true},
+      {"n=", 0, false},
+      {"n", 0, false},
+      {"n=12abc", 12, true},
+      {"n=  +7", 7, true},
+      {"n=word", 0, false},
+      {"n=2", 2, true},
+      {"n=99999999999", INT32_MAX, true},
+      {"n=-99999999999", INT32_MIN, true},
   };
   for (const auto& c : cases) {
     const TLineList lines{"[S]", c.line};

@@ -17,10 +17,10 @@ class FakeDeviceOps : public IDeviceOps {
  public:
   struct SDevice {
     std::string model = "FAKE    DRIVE           ";
-    std::deque<int> openErrors;    // errors of the next opens, then success
-    int openErrorAlways = 0;       // every open fails with this
-    std::deque<int> sgioErrors;    // errors of the next SG_IO calls of commands, then success
-    uint8_t senseKey = 0;          // sense key every command answers with
+    std::deque<int> openErrors;  // errors of the next opens, then success
+    int openErrorAlways = 0;     // every open fails with this
+    std::deque<int> sgioErrors;  // errors of the next SG_IO calls of commands, then success
+    uint8_t senseKey = 0;        // sense key every command answers with
     bool probeFails = false;
   };
 

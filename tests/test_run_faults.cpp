@@ -62,10 +62,18 @@ class RunFaults : public ::testing::Test {
     const size_t before = drive.Log().size();
     auto& cfg = drive.MutableConfig();
     switch (fault) {
-      case EFault::FailCommand: cfg.failCommand = static_cast<uint32_t>(before + n); break;
-      case EFault::HangCommand: cfg.hangCommand = static_cast<uint32_t>(before + n); break;
-      case EFault::CorruptCommit: cfg.corruptOffset = 0x2345; break;
-      case EFault::BusyForEver: cfg.busyPolls = 100000000; break;
+      case EFault::FailCommand:
+        cfg.failCommand = static_cast<uint32_t>(before + n);
+        break;
+      case EFault::HangCommand:
+        cfg.hangCommand = static_cast<uint32_t>(before + n);
+        break;
+      case EFault::CorruptCommit:
+        cfg.corruptOffset = 0x2345;
+        break;
+      case EFault::BusyForEver:
+        cfg.busyPolls = 100000000;
+        break;
     }
     view.answers = {true};  // the disc is out; then Cancel to everything
     form.BitBtn2Click();
@@ -101,8 +109,8 @@ std::vector<uint8_t> FileFor(const SFamily& f) {
 
 TEST_F(RunFaults, EveryCommandOfAWholeRunFailsInTurn) {
   const SFamily families[] = {
-      {"MTK", ESimFamily::Mtk, 1, 2 * 65536},   {"MTK3", ESimFamily::Mtk3, 4, 2 * 65536},
-      {"MTK5", ESimFamily::Mtk5, 6, 2 * 65536}, {"ALI", ESimFamily::Ali, 2, 4 * 16384},
+      {"MTK", ESimFamily::Mtk, 1, 2 * 65536},      {"MTK3", ESimFamily::Mtk3, 4, 2 * 65536},
+      {"MTK5", ESimFamily::Mtk5, 6, 2 * 65536},    {"ALI", ESimFamily::Ali, 2, 4 * 16384},
       {"CVT", ESimFamily::Cvt, 0, 3 * 16384 - 40},
   };
   size_t runs = 0;
@@ -117,8 +125,8 @@ TEST_F(RunFaults, EveryCommandOfAWholeRunFailsInTurn) {
       for (uint32_t n = 1; n <= clean.commands; ++n) {
         const SRunResult r = Run(f, fault, n, file, image);
         ++runs;
-        const std::string where = std::string(f.name) + (fault == EFault::FailCommand ? " fail " : " hang ") +
-                                  "command " + std::to_string(n);
+        const std::string where =
+            std::string(f.name) + (fault == EFault::FailCommand ? " fail " : " hang ") + "command " + std::to_string(n);
         // A CVT drive restarts as it commits its last block and may never answer it: an
         // unanswered last block is taken for that, and the drive cannot be read back.
         const bool unanswerableLastCvtBlock = fault == EFault::HangCommand && n == clean.lastCvtBlock;

@@ -73,14 +73,14 @@ TEST(SgIoTranslation, OutcomeTakesEveryLayerIntoAccount) {
   } cases[] = {
       {0, 0, 0, 0, 0, ESgOutcome::Ok},
       {EIO, 0, 0, 0, 0, ESgOutcome::OsError},
-      {0, 0x01, 0, 0, 0, ESgOutcome::HostError},        // no connection, no sense: still a failure
-      {0, 0x03, 0, 0, 0x02, ESgOutcome::HostError},     // transport errors come before sense
-      {0, 0, 0x06, 0, 0, ESgOutcome::DriverError},      // driver time-out
-      {0, 0, 0x08, 0x02, 0x05, ESgOutcome::SenseError}, // check condition with sense
-      {0, 0, 0x08, 0x00, 0x00, ESgOutcome::Ok},         // sense flag alone with no sense key
-      {0, 0, 0, 0x02, 0, ESgOutcome::StatusError},      // check condition without sense data
-      {0, 0, 0, 0x08, 0, ESgOutcome::StatusError},      // busy
-      {0, 0, 0, 0, 0x20, ESgOutcome::SenseError},       // any bit of the sense-key byte
+      {0, 0x01, 0, 0, 0, ESgOutcome::HostError},         // no connection, no sense: still a failure
+      {0, 0x03, 0, 0, 0x02, ESgOutcome::HostError},      // transport errors come before sense
+      {0, 0, 0x06, 0, 0, ESgOutcome::DriverError},       // driver time-out
+      {0, 0, 0x08, 0x02, 0x05, ESgOutcome::SenseError},  // check condition with sense
+      {0, 0, 0x08, 0x00, 0x00, ESgOutcome::Ok},          // sense flag alone with no sense key
+      {0, 0, 0, 0x02, 0, ESgOutcome::StatusError},       // check condition without sense data
+      {0, 0, 0, 0x08, 0, ESgOutcome::StatusError},       // busy
+      {0, 0, 0, 0, 0x20, ESgOutcome::SenseError},        // any bit of the sense-key byte
   };
   for (const auto& c : cases) {
     sg_io_hdr_t h{};

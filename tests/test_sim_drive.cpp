@@ -13,7 +13,7 @@ struct SAnswer {
 };
 
 SAnswer Send(TSimDrive& drive, std::initializer_list<uint8_t> bytes, uint8_t* buffer = nullptr, uint32_t length = 0,
-            uint8_t direction = SRB_DIR_NONE) {
+             uint8_t direction = SRB_DIR_NONE) {
   uint8_t packet[12] = {};
   std::copy(bytes.begin(), bytes.end(), packet);
   uint8_t sense[18];

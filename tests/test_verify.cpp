@@ -77,7 +77,7 @@ TEST(VerifyFlash, OneModelIsVerifiedByTheDrivesChecksum) {
   auto c = rig.Context(image, param, true);
   EXPECT_TRUE(VerifyFlash(c, romSum));
   EXPECT_EQ(rig.view.added, std::vector<std::string>{"Verification finished"});  // even when silent
-  for (const auto& e : rig.Commands(0x5A)) EXPECT_NE(e.packet[5], 0x11);  // no read-back
+  for (const auto& e : rig.Commands(0x5A)) EXPECT_NE(e.packet[5], 0x11);         // no read-back
   EXPECT_FALSE(VerifyFlash(c, uint16_t(romSum + 1)));
   EXPECT_EQ(rig.view.messages, std::vector<std::string>{"Flash Verify Error!"});
 

@@ -10,7 +10,7 @@ using Identification = test::SimFixture;
 
 TEST_F(Identification, TextsAreTakenByteExact) {
   SSimDriveConfig maker;
-  maker.vendor = "SEVENLT";  // seven letters, padded with one blank
+  maker.vendor = "SEVENLT";        // seven letters, padded with one blank
   maker.product = "DVD  RW 1633";  // two blanks in a row
   maker.revision = "1.2";
   maker.dateCode = "060512";

@@ -28,7 +28,12 @@ TEST(YfsReader, OldVersionsPlaceBanksAt64KiBWithTheDataAt64Or112) {
     std::vector<std::vector<uint8_t>> stored;
     for (size_t i = 0; i < banks; ++i) stored.push_back(Pattern(100 + i, uint8_t(i)));
     const auto c = test::OldContainer('1', 0, 0xBEEF, stored);
-    EXPECT_EQ(c.size(), (banks == 8 ? 64u : 112u) + [&] { size_t s = 0; for (auto& b : stored) s += b.size(); return s; }());
+    EXPECT_EQ(
+        c.size(), (banks == 8 ? 64u : 112u) + [&] {
+          size_t s = 0;
+          for (auto& b : stored) s += b.size();
+          return s;
+        }());
     EXPECT_EQ(GetYFSLength(c.data(), c.size()), banks * 65536);
     auto r = Read(c);
     ASSERT_TRUE(r.ok) << banks;

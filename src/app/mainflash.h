@@ -20,7 +20,8 @@ namespace yfs {
 
 constexpr const char* kVersionText = "v5.04c";
 constexpr const char* kReleaseDate = "2005/05/04";
-constexpr const char* kRestartQuestion = "After flashing, the system must be restarted.\nClick Yes to reboot your system.";
+constexpr const char* kRestartQuestion =
+    "After flashing, the system must be restarted.\nClick Yes to reboot your system.";
 constexpr const char* kRemoveDiscQuestion = "Please remove your disc from the tray and click OK to continue !";
 constexpr const char* kReboot98Question =
     "Because of the distinction of Windows 95/98/ME operating system, it is necessary to reboot before updating. "

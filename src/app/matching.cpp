@@ -132,8 +132,7 @@ TFailure TMainForm::SelectConformingYFS() {
     int count = 0;
     for (auto& slot : Firmware.EmbeddedSlot) {
       if (!slot.present) continue;
-      const bool fits = drive && slot.image &&
-                        GetModelName(slot.image->data(), slot.image->size()) == model &&
+      const bool fits = drive && slot.image && GetModelName(slot.image->data(), slot.image->size()) == model &&
                         GetHardwareID(slot.image->data(), slot.image->size()) == hardware;
       if (!fits) {
         ReleaseSlot(slot);

@@ -39,8 +39,7 @@ class TAtapiImp {
   TAtapiImp(const TAtapiImp&) = delete;
   TAtapiImp& operator=(const TAtapiImp&) = delete;
 
-  bool SendAtapiCommand(EDriveIndex drive, const uint8_t* packet, void* buffer, uint16_t length,
-                        uint8_t direction);
+  bool SendAtapiCommand(EDriveIndex drive, const uint8_t* packet, void* buffer, uint16_t length, uint8_t direction);
   bool IsValidDrive(EDriveIndex drive) const { return drive < driveCount_; }
   uint8_t GetSenseData(uint8_t* dest18) const;
 

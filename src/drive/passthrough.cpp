@@ -204,10 +204,15 @@ uint8_t TPassThrough::SendCommand(void* request) {
   if (request == nullptr) return SS_ERR;
   auto* header = static_cast<SRB_Header*>(request);
   switch (header->SRB_Cmd) {
-    case SC_HA_INQUIRY: return HostAdapterInquiry(*static_cast<SRB_HAInquiry*>(request));
-    case SC_GET_DEV_TYPE: return DeviceType(*static_cast<SRB_GDEVBlock*>(request));
-    case SC_EXEC_SCSI_CMD: return Execute(*static_cast<SRB_ExecSCSICmd*>(request), false);
-    default: header->SRB_Status = SS_ERR; return SS_ERR;
+    case SC_HA_INQUIRY:
+      return HostAdapterInquiry(*static_cast<SRB_HAInquiry*>(request));
+    case SC_GET_DEV_TYPE:
+      return DeviceType(*static_cast<SRB_GDEVBlock*>(request));
+    case SC_EXEC_SCSI_CMD:
+      return Execute(*static_cast<SRB_ExecSCSICmd*>(request), false);
+    default:
+      header->SRB_Status = SS_ERR;
+      return SS_ERR;
   }
 }
 

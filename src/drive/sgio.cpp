@@ -12,12 +12,18 @@ constexpr unsigned kScsiStatusGood = 0x00;
 
 const char* DescribeSgOutcome(ESgOutcome outcome) {
   switch (outcome) {
-    case ESgOutcome::Ok: return "completed";
-    case ESgOutcome::OsError: return "the system call failed";
-    case ESgOutcome::HostError: return "host adapter error";
-    case ESgOutcome::DriverError: return "driver error";
-    case ESgOutcome::StatusError: return "SCSI status error";
-    case ESgOutcome::SenseError: return "the drive reported sense data";
+    case ESgOutcome::Ok:
+      return "completed";
+    case ESgOutcome::OsError:
+      return "the system call failed";
+    case ESgOutcome::HostError:
+      return "host adapter error";
+    case ESgOutcome::DriverError:
+      return "driver error";
+    case ESgOutcome::StatusError:
+      return "SCSI status error";
+    case ESgOutcome::SenseError:
+      return "the drive reported sense data";
   }
   return "unknown";
 }

@@ -87,10 +87,14 @@ const SBufferInfo& BufferInfo(EBuffer buffer) {
 
 std::span<uint8_t> MutableEmbeddedBuffer(EBuffer buffer) {
   switch (buffer) {
-    case EBuffer::Cvt: return {DataArea(gCvtBuffer.head.marker.data()), kCvtBufferCapacity};
-    case EBuffer::Yfs1: return {DataArea(gYfsBuffers.head1.marker.data()), kYfsBufferCapacity};
-    case EBuffer::Yfs2: return {DataArea(gYfsBuffers.head2.marker.data()), kYfsBufferCapacity};
-    case EBuffer::Yfs3: return {DataArea(gYfsBuffers.head3.marker.data()), kYfsBufferCapacity};
+    case EBuffer::Cvt:
+      return {DataArea(gCvtBuffer.head.marker.data()), kCvtBufferCapacity};
+    case EBuffer::Yfs1:
+      return {DataArea(gYfsBuffers.head1.marker.data()), kYfsBufferCapacity};
+    case EBuffer::Yfs2:
+      return {DataArea(gYfsBuffers.head2.marker.data()), kYfsBufferCapacity};
+    case EBuffer::Yfs3:
+      return {DataArea(gYfsBuffers.head3.marker.data()), kYfsBufferCapacity};
     case EBuffer::Parameter: {
       uint8_t* data = DataArea(gParameterBuffer.head.marker.data());
       // The parameter text is bounded by the leading capacity in front of the data offset byte.

@@ -121,14 +121,14 @@ std::string GetHardwareID(const uint8_t* image, size_t length) {
 void ZeroReservedBlocks(std::vector<uint8_t>& bytes, const std::vector<SYFSReserveBlock>& reserved) {
   for (const auto& r : reserved) {
     if (r.Address >= bytes.size()) continue;
-    const size_t end = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(r.Address) + r.Length, bytes.size()));
+    const size_t end =
+        static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(r.Address) + r.Length, bytes.size()));
     std::fill(bytes.begin() + r.Address, bytes.begin() + static_cast<long>(end), 0);
   }
 }
 
-TFailure CheckImage(const uint8_t* image, size_t length, const SYFSParameter& param, bool checkSum,
-                    bool availableModel, const std::vector<std::string>& availableModelNames,
-                    const TFlashMessages& messages) {
+TFailure CheckImage(const uint8_t* image, size_t length, const SYFSParameter& param, bool checkSum, bool availableModel,
+                    const std::vector<std::string>& availableModelNames, const TFlashMessages& messages) {
   if (checkSum && GetCheckSum(image, length) != param.HeaderCheckSum) return messages[kCheckSumError];
   if (!availableModel) return std::nullopt;
   const std::string model = GetModelName(image, length);

@@ -23,8 +23,7 @@ std::string GetHardwareID(const uint8_t* image, size_t length);
 // Sets the reserved ranges to zero, as far as they lie inside the bytes.
 void ZeroReservedBlocks(std::vector<uint8_t>& bytes, const std::vector<SYFSReserveBlock>& reserved);
 
-TFailure CheckImage(const uint8_t* image, size_t length, const SYFSParameter& param, bool checkSum,
-                    bool availableModel, const std::vector<std::string>& availableModelNames,
-                    const TFlashMessages& messages);
+TFailure CheckImage(const uint8_t* image, size_t length, const SYFSParameter& param, bool checkSum, bool availableModel,
+                    const std::vector<std::string>& availableModelNames, const TFlashMessages& messages);
 
 }  // namespace yfs

@@ -37,8 +37,8 @@ bool ParseCvt(const uint8_t* bytes, size_t size, SLayout& layout, std::string* w
   const uint32_t length = Be32(bytes);
   if (length < kCvtHeaderLength) return Refuse(why, "CVT length " + std::to_string(length) + " is below 40");
   if (static_cast<uint64_t>(length) + 4 > size) {
-    return Refuse(why, "CVT length " + std::to_string(length) + " runs past the " + std::to_string(size) +
-                           " bytes present");
+    return Refuse(why,
+                  "CVT length " + std::to_string(length) + " runs past the " + std::to_string(size) + " bytes present");
   }
   if (length - kCvtHeaderLength > kMaxImageLength) return Refuse(why, "CVT image larger than 64 MiB");
   layout.cvt = true;
@@ -113,9 +113,7 @@ bool HasMagic(const uint8_t* bytes, size_t size) {
 
 }  // namespace
 
-bool IsCVT(const uint8_t* bytes, size_t size) {
-  return size >= 4 + 7 && std::memcmp(bytes + 4, kCvtSignature, 7) == 0;
-}
+bool IsCVT(const uint8_t* bytes, size_t size) { return size >= 4 + 7 && std::memcmp(bytes + 4, kCvtSignature, 7) == 0; }
 
 uint32_t GetYFSLength(const uint8_t* bytes, size_t size) {
   SLayout layout;

@@ -43,8 +43,10 @@ bool PackOld(const uint8_t* image, size_t length, const SPackOptions& o, uint16_
       return false;
     }
     if (o.scramble && size > 0 && bank[0] != kScrambleSeedAddend) {
-      error = "bank " + std::to_string(i) + " begins with " + Hex(bank[0]) + "; method 1 can only carry banks that "
-              "begin with " + Hex(kScrambleSeedAddend);
+      error = "bank " + std::to_string(i) + " begins with " + Hex(bank[0]) +
+              "; method 1 can only carry banks that "
+              "begin with " +
+              Hex(kScrambleSeedAddend);
       return false;
     }
     sizes.push_back(static_cast<uint16_t>(size));
@@ -119,11 +121,15 @@ bool PackYFS(const uint8_t* image, size_t length, const SPackOptions& options, s
   }
   const uint16_t sum = options.checkSum.value_or(GetCheckSum(image, length));
   switch (options.version) {
-    case '3': return PackV3(image, length, options, sum, out, error);
+    case '3':
+      return PackV3(image, length, options, sum, out, error);
     case ' ':
     case '1':
-    case '2': return PackOld(image, length, options, sum, out, error);
-    default: error = "header version must be ' ', '1', '2' or '3'"; return false;
+    case '2':
+      return PackOld(image, length, options, sum, out, error);
+    default:
+      error = "header version must be ' ', '1', '2' or '3'";
+      return false;
   }
 }
 

@@ -13,13 +13,13 @@
 namespace yfs {
 
 struct SPackOptions {
-  char version = '3';             // ' ', '1', '2' or '3'
-  bool scramble = false;          // method 2 for version '3', method 1 for the older ones
-  std::array<uint8_t, 4> key{};   // header bytes 28 to 31 (version '3'); key[0] seeds method 1
+  char version = '3';            // ' ', '1', '2' or '3'
+  bool scramble = false;         // method 2 for version '3', method 1 for the older ones
+  std::array<uint8_t, 4> key{};  // header bytes 28 to 31 (version '3'); key[0] seeds method 1
   uint8_t ideFlashType = 1;
   uint8_t atapiFlashType = 1;
   uint8_t kernelType = 0;
-  uint32_t stride = 65536;        // version '3' only
+  uint32_t stride = 65536;  // version '3' only
   uint32_t kernelBlockAddress = 0;
   uint32_t kernelBlockLength = 0;
   std::vector<SYFSReserveBlock> reserved;  // version '3' only

@@ -99,8 +99,8 @@ TFailure AtapiFlashMtk(SFlashContext& c) {
   if (c.param.AtapiFlashType == 5) c.view.ProcessMessages();
   c.view.SetProgressPosition(kProgressMax * 2 / 3);
   const auto head = FirstBytes(c.image, kMtkFinalLength);
-  (void)SendPacket(c.atapi, c.drive, MtkWriteFinalPacket(kMtkFinalModeMtk, static_cast<uint32_t>(banks),
-                                                         c.param.HeaderCheckSum),
+  (void)SendPacket(c.atapi, c.drive,
+                   MtkWriteFinalPacket(kMtkFinalModeMtk, static_cast<uint32_t>(banks), c.param.HeaderCheckSum),
                    head.data(), kMtkFinalLength);
   if (!WaitDriveReadyFor(c.atapi, c.drive, kFlashEndLimitMs)) return FlashEndTimeoutText(c.drive);
   c.view.ProcessMessages();
@@ -112,8 +112,8 @@ TFailure AtapiFlashMtk3(SFlashContext& c) {
   size_t banks = 0;
   if (TFailure failure = WriteMtkBanks(c, banks)) return failure;
   const auto head = FirstBytes(c.image, kMtkFinalLength);
-  (void)SendPacket(c.atapi, c.drive, MtkWriteFinalPacket(kMtkFinalModeMtk3, static_cast<uint32_t>(banks),
-                                                         c.param.HeaderCheckSum),
+  (void)SendPacket(c.atapi, c.drive,
+                   MtkWriteFinalPacket(kMtkFinalModeMtk3, static_cast<uint32_t>(banks), c.param.HeaderCheckSum),
                    head.data(), kMtkFinalLength);
   c.view.ProcessMessages();
   c.view.SetProgressPosition(kProgressMax / 4);
@@ -141,10 +141,12 @@ TFailure AtapiFlashMtk5(SFlashContext& c) {
       // Bytes beyond a short image are sent as zeros.
       std::memset(piece.data(), 0, piece.size());
       if (offset < c.image.size()) {
-        std::memcpy(piece.data(), c.image.data() + offset, std::min<size_t>(kWriteBufferPiece, c.image.size() - offset));
+        std::memcpy(piece.data(), c.image.data() + offset,
+                    std::min<size_t>(kWriteBufferPiece, c.image.size() - offset));
       }
-      const bool sent = SendPacket(c.atapi, c.drive, WriteBufferPacket(6, static_cast<uint32_t>(offset), kWriteBufferPiece),
-                                   piece.data(), kWriteBufferPiece);
+      const bool sent =
+          SendPacket(c.atapi, c.drive, WriteBufferPacket(6, static_cast<uint32_t>(offset), kWriteBufferPiece),
+                     piece.data(), kWriteBufferPiece);
       // Saving a partial download would leave the drive with broken firmware and report success.
       if (!sent) return std::string(kFlashFailed);
       c.view.ProcessMessages();

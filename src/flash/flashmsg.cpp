@@ -15,7 +15,8 @@ const std::array<std::string, 12> kTexts = {
     "Atapi Flash not support!",
     "IDE Flash not support!",
     "Flash Verify Error!",
-    "\n\nUnable to update firmware! The action might be corrupt by other ODD drives.\nPlease disconnect other ODD drives "
+    "\n\nUnable to update firmware! The action might be corrupt by other ODD drives.\nPlease disconnect other ODD "
+    "drives "
     "and then execute again.\n",
 };
 }  // namespace

@@ -6,9 +6,7 @@ namespace yfs {
 
 namespace {
 
-TPacket VendorHead(uint8_t subCommand) {
-  return {0x5A, 0x00, 0x38, 0x59, 0x41, subCommand, 0, 0, 0, 0, 0, 0};
-}
+TPacket VendorHead(uint8_t subCommand) { return {0x5A, 0x00, 0x38, 0x59, 0x41, subCommand, 0, 0, 0, 0, 0, 0}; }
 
 uint8_t Hi(uint32_t v) { return static_cast<uint8_t>(v >> 8); }
 uint8_t Lo(uint32_t v) { return static_cast<uint8_t>(v); }
@@ -75,23 +73,14 @@ TPacket MtkReadPacket(uint8_t bank, uint16_t offset) {
 TPacket ReadDriveChecksumPacket() { return {0x5A, 0x00, 0x33, 0x59, 0x41, 0x42, 0, 0, 0, 0, 0, 0}; }
 
 TPacket AliWriteBlockPacket(uint16_t blockSum, uint16_t imageSum, uint32_t blockNumber, uint32_t blockCount) {
-  return {0xFD,         0x07,          'B', 'E', 'N', 'Q', Hi(blockSum), Lo(blockSum), Hi(imageSum), Lo(imageSum),
-          Lo(blockNumber), Lo(blockCount)};
+  return {
+      0xFD,          0x07, 'B', 'E', 'N', 'Q', Hi(blockSum), Lo(blockSum), Hi(imageSum), Lo(imageSum), Lo(blockNumber),
+      Lo(blockCount)};
 }
 
 TPacket CvtBlockPacket(uint16_t headerCheckSum, uint16_t trailerWord, uint32_t blockIndex, uint32_t blockCount) {
-  return {0xFA,
-          Lo(headerCheckSum),
-          Hi(headerCheckSum),
-          Lo(trailerWord),
-          Hi(trailerWord),
-          Lo(blockIndex),
-          0x01,
-          Lo(headerCheckSum),
-          Hi(headerCheckSum),
-          Lo(trailerWord),
-          Hi(trailerWord),
-          Lo(blockCount)};
+  return {0xFA, Lo(headerCheckSum), Hi(headerCheckSum), Lo(trailerWord), Hi(trailerWord), Lo(blockIndex),
+          0x01, Lo(headerCheckSum), Hi(headerCheckSum), Lo(trailerWord), Hi(trailerWord), Lo(blockCount)};
 }
 
 bool LoadTray(TAtapiImp& atapi, EDriveIndex drive) {

@@ -152,8 +152,6 @@ void ReadParameters(SParameter& param, std::span<const uint8_t> parameterBuffer)
   ReadParameterLines(param, lines);
 }
 
-bool WriteDefaultParameterFile(const std::string& path) {
-  return WriteTextFile(path, DefaultParameterLines()) != 0;
-}
+bool WriteDefaultParameterFile(const std::string& path) { return WriteTextFile(path, DefaultParameterLines()) != 0; }
 
 }  // namespace yfs

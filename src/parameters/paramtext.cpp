@@ -95,8 +95,7 @@ bool GetBoolValue(const TLineList& lines, const std::string& section, const std:
   return DecimalValue(value) != 0;
 }
 
-int32_t GetIntValue(const TLineList& lines, const std::string& section, const std::string& key,
-                    int32_t defaultValue) {
+int32_t GetIntValue(const TLineList& lines, const std::string& section, const std::string& key, int32_t defaultValue) {
   std::string value;
   if (!FindValue(lines, section, key, value)) return defaultValue;
   return DecimalValue(value);

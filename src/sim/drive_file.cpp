@@ -12,10 +12,10 @@ namespace yfs {
 namespace {
 
 constexpr const char* kKeys[] = {
-    "Vendor",   "Product", "Revision",  "DateCode", "HardwareID",          "DeviceType",
-    "Maker",    "Family",  "RomSize",   "RomFile",  "Preserve",            "Disc",
-    "TrayOpen", "TakeDiscAfterEjects",  "ReadyPolls", "BusyPolls",         "FailCommand",
-    "FailSense", "FailOpcode", "CorruptOffset", "NeverReady", "HangCommand", "FailLastBlock",
+    "Vendor",      "Product",       "Revision",    "DateCode",  "HardwareID", "DeviceType",    "Maker",
+    "Family",      "RomSize",       "RomFile",     "Preserve",  "Disc",       "TrayOpen",      "TakeDiscAfterEjects",
+    "ReadyPolls",  "BusyPolls",     "FailCommand", "FailSense", "FailOpcode", "CorruptOffset", "NeverReady",
+    "HangCommand", "FailLastBlock",
 };
 constexpr size_t kMaxDrivesInFile = 64;
 constexpr uint32_t kMaxRomSize = 64u << 20;
@@ -136,7 +136,9 @@ class TSectionReader {
   // begins another, so the reader's prefix lookups find exactly the key asked for.
   bool Present(const std::string& key) const { return GetStringValue(lines_, name_, key, kAbsent) != kAbsent; }
   std::string Raw(const std::string& key) const { return GetStringValue(lines_, name_, key, ""); }
-  static constexpr const char* kAbsent = "\x01" "absent";
+  static constexpr const char* kAbsent =
+      "\x01"
+      "absent";
 
   const TLineList& lines_;
   std::string name_;
@@ -152,10 +154,14 @@ std::optional<uint32_t> ParseSimNumber(const std::string& text) {
   uint64_t value = 0;
   for (char c : digits) {
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return std::nullopt;
     value = value * (hex ? 16 : 10) + static_cast<uint64_t>(d);
   }
   if (value > UINT32_MAX) return std::nullopt;
@@ -196,7 +202,8 @@ std::optional<std::vector<SSimDriveConfig>> ParseDriveText(const std::string& te
     c.hardwareId = r.Text("HardwareID", c.hardwareId);
     if (c.vendor.size() > 8 || c.product.size() > 16 || c.revision.size() > 4 || c.dateCode.size() > 6 ||
         c.hardwareId.size() > 2) {
-      error = "[" + name + "]: an identity text is longer than its field (Vendor 8, Product 16, Revision 4, "
+      error = "[" + name +
+              "]: an identity text is longer than its field (Vendor 8, Product 16, Revision 4, "
               "DateCode 6, HardwareID 2)";
       return std::nullopt;
     }

@@ -8,7 +8,9 @@ namespace {
 
 TSimAdapter* gSimAdapter = nullptr;
 
-uint32_t SimGetSupportInfo() { return gSimAdapter ? gSimAdapter->GetSupportInfo() : static_cast<uint32_t>(SS_NO_ADAPTERS) << 8; }
+uint32_t SimGetSupportInfo() {
+  return gSimAdapter ? gSimAdapter->GetSupportInfo() : static_cast<uint32_t>(SS_NO_ADAPTERS) << 8;
+}
 
 uint32_t SimSendCommand(void* request) { return gSimAdapter ? gSimAdapter->SendCommand(request) : SS_ERR; }
 
@@ -55,14 +57,16 @@ uint8_t TSimAdapter::SendCommand(void* request) {
       r.SRB_DeviceType = drive ? drive->Config().deviceType : DTYPE_NONE;
       return r.SRB_Status = drive ? SS_COMP : SS_NO_DEVICE;
     }
-    case SC_EXEC_SCSI_CMD: return Execute(*static_cast<SRB_ExecSCSICmd*>(request));
+    case SC_EXEC_SCSI_CMD:
+      return Execute(*static_cast<SRB_ExecSCSICmd*>(request));
     case SC_ABORT_SRB: {
       auto& r = *static_cast<SRB_Abort*>(request);
       aborts_.push_back(r.SRB_ToAbort);
       if (pending_ == r.SRB_ToAbort) pending_ = nullptr;
       return r.SRB_Status = SS_COMP;
     }
-    default: return header->SRB_Status = SS_ERR;
+    default:
+      return header->SRB_Status = SS_ERR;
   }
 }
 

@@ -25,7 +25,9 @@ void PutExact(uint8_t* dest, const std::string& text, size_t width) {
   std::memcpy(dest, text.data(), std::min(width, text.size()));
 }
 
-bool IsVendorHead(const uint8_t* p) { return p[0] == 0x5A && p[1] == 0x00 && p[2] == 0x38 && p[3] == 0x59 && p[4] == 0x41; }
+bool IsVendorHead(const uint8_t* p) {
+  return p[0] == 0x5A && p[1] == 0x00 && p[2] == 0x38 && p[3] == 0x59 && p[4] == 0x41;
+}
 
 }  // namespace
 
@@ -44,10 +46,7 @@ void CopyAnswer(uint8_t* buffer, uint32_t length, const uint8_t* answer, size_t 
 }
 
 TSimDrive::TSimDrive(SSimDriveConfig config)
-    : config_(std::move(config)),
-      trayOpen_(config_.trayOpen),
-      disc_(config_.disc),
-      rom_(config_.romSize, 0) {}
+    : config_(std::move(config)), trayOpen_(config_.trayOpen), disc_(config_.disc), rom_(config_.romSize, 0) {}
 
 ESimResult TSimDrive::Execute(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t direction,
                               uint8_t* sense) {
@@ -75,8 +74,7 @@ ESimResult TSimDrive::Execute(const uint8_t* packet, uint8_t* buffer, uint32_t l
   return ok ? ESimResult::Good : ESimResult::CheckCondition;
 }
 
-bool TSimDrive::Dispatch(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t direction,
-                         uint8_t* sense) {
+bool TSimDrive::Dispatch(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t direction, uint8_t* sense) {
   const bool dataIn = (direction & SRB_DIR_IN) != 0;
   const bool dataOut = (direction & SRB_DIR_OUT) != 0;
   // Writing its flash ROM, the drive takes nothing else; a WRITE BUFFER drive saves one bank
@@ -88,11 +86,13 @@ bool TSimDrive::Dispatch(const uint8_t* packet, uint8_t* buffer, uint32_t length
   const bool vendorCommand = packet[0] == 0x5A || packet[0] == 0xFD || packet[0] == 0xFA || packet[0] == 0x3B;
   if (vendorCommand && !config_.maker) return Reject(sense);
   switch (packet[0]) {
-    case 0x00: return TestUnitReady(sense);
+    case 0x00:
+      return TestUnitReady(sense);
     case 0x12:
       if (dataIn) return Inquiry(packet, buffer, length, sense);
       break;
-    case 0x1B: return StartStopUnit(packet, sense);
+    case 0x1B:
+      return StartStopUnit(packet, sense);
     case 0x4A:
       if (dataIn) return EventStatus(packet, buffer, length, sense);
       break;
@@ -112,7 +112,8 @@ bool TSimDrive::Dispatch(const uint8_t* packet, uint8_t* buffer, uint32_t length
     case 0x3B:
       if (config_.family == ESimFamily::Mtk5) return WriteBuffer(packet, buffer, length, sense);
       return Reject(sense);
-    default: break;
+    default:
+      break;
   }
   SetSense(sense, kIllegalRequest, 0x20, 0x00);
   return false;
@@ -230,7 +231,8 @@ bool TSimDrive::Vendor(const uint8_t* packet, uint8_t* buffer, uint32_t length, 
     case 0xA0:
       if (!mtkFamily || !(direction & SRB_DIR_OUT)) return Reject(sense);
       return MtkWrite(packet, buffer, length, sense);
-    default: return Reject(sense);
+    default:
+      return Reject(sense);
   }
 }
 
@@ -382,7 +384,8 @@ bool TSimDrive::LoadRom(std::string& error) {
   if (config_.romFile.empty()) return true;
   const int32_t length = GetFileLength(config_.romFile);
   if (length == 0) return SaveRom(error);
-  if (!ReadFileBinary(config_.romFile, static_cast<int32_t>(std::min<uint32_t>(config_.romSize, length)), rom_.data())) {
+  if (!ReadFileBinary(config_.romFile, static_cast<int32_t>(std::min<uint32_t>(config_.romSize, length)),
+                      rom_.data())) {
     error = "cannot read ROM file " + config_.romFile;
     return false;
   }

@@ -26,8 +26,7 @@ class TSimDrive {
   explicit TSimDrive(SSimDriveConfig config);
 
   // Carries out one command; the sense area receives 18 bytes of fixed-format sense.
-  ESimResult Execute(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t direction,
-                     uint8_t* sense18);
+  ESimResult Execute(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t direction, uint8_t* sense18);
 
   const SSimDriveConfig& Config() const { return config_; }
   SSimDriveConfig& MutableConfig() { return config_; }

@@ -86,8 +86,6 @@ bool TVirtualClock::WaitForEvent(TCompletionEvent& event, uint32_t timeoutMs) {
   return event.signalled;
 }
 
-void TVirtualClock::Schedule(uint32_t delayMs, std::function<void()> fn) {
-  timers_.Add(now_ + delayMs, std::move(fn));
-}
+void TVirtualClock::Schedule(uint32_t delayMs, std::function<void()> fn) { timers_.Add(now_ + delayMs, std::move(fn)); }
 
 }  // namespace yfs

@@ -58,8 +58,10 @@ bool WriteFileAtomic(const std::string& path, const uint8_t* data, size_t size, 
   while (ok && done < size) {
     const ssize_t n = ::write(fd, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(n);
   }
   const int writeErr = errno;
   ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;

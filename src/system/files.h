@@ -1,10 +1,10 @@
 #pragma once
 // Whole-file reads with a size limit, and writes that never leave a half-written file behind.
 
+#include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace yfs {

@@ -10,8 +10,7 @@ namespace yfs {
 namespace {
 
 bool SafeComponent(const std::string& c) {
-  return !c.empty() && c != "." && c != ".." && c.find('/') == std::string::npos &&
-         c.find('\0') == std::string::npos;
+  return !c.empty() && c != "." && c != ".." && c.find('/') == std::string::npos && c.find('\0') == std::string::npos;
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ std::string InstanceLockPath(const std::string& name) {
 std::string ApplicationTitle(const std::string& executablePath) {
   std::string name = executablePath.substr(executablePath.find_last_of('/') + 1);
   name = name.substr(0, name.find('.'));
-  for (size_t i = 1; i < name.size(); ++i) name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+  for (size_t i = 1; i < name.size(); ++i)
+    name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
   return name;
 }
 

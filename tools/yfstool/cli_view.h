@@ -12,9 +12,9 @@
 namespace yfs::tool {
 
 struct SCliAnswers {
-  bool yes = false;                // OK to every question but the restart question
-  std::optional<bool> reboot;      // the restart question's answer
-  bool interactive = false;        // a terminal can answer
+  bool yes = false;            // OK to every question but the restart question
+  std::optional<bool> reboot;  // the restart question's answer
+  bool interactive = false;    // a terminal can answer
 };
 
 class TCliView final : public IView {

@@ -44,7 +44,8 @@ int RunInfo(const std::string& path, bool json) {
     j["max_bank_size"] = p.MaxBankSize;
     j["bank_sizes"] = p.BankSizes;
     j["reserved_blocks"] = nlohmann::json::array();
-    for (const auto& r : p.ReservedBlocks) j["reserved_blocks"].push_back({{"address", r.Address}, {"length", r.Length}});
+    for (const auto& r : p.ReservedBlocks)
+      j["reserved_blocks"].push_back({{"address", r.Address}, {"length", r.Length}});
   }
   j["header_checksum"] = p.HeaderCheckSum;
   if (c.cvt) {
@@ -79,7 +80,8 @@ int RunInfo(const std::string& path, bool json) {
     for (auto s : p.BankSizes) sizes += (sizes.empty() ? "" : " ") + Hex(s, 4);
     row("Bank sizes", std::to_string(p.BankSizes.size()) + " banks: " + sizes);
     std::string reserved;
-    for (const auto& r : p.ReservedBlocks) reserved += (reserved.empty() ? "" : ", ") + Hex(r.Address, 8) + "+" + Hex(r.Length, 4);
+    for (const auto& r : p.ReservedBlocks)
+      reserved += (reserved.empty() ? "" : ", ") + Hex(r.Address, 8) + "+" + Hex(r.Length, 4);
     row("Reserved blocks", reserved.empty() ? "none" : reserved);
   } else {
     row("CVT name", "\"" + p.CvtName + "\"");
@@ -153,9 +155,12 @@ int RunPack(const SPackArgs& a) {
     }
   } else {
     SPackOptions o;
-    if (a.version == "3" || a.version == "1" || a.version == "2") o.version = a.version[0];
-    else if (a.version == " " || a.version == "blank") o.version = ' ';
-    else return Fail("--header-version must be blank, 1, 2 or 3");
+    if (a.version == "3" || a.version == "1" || a.version == "2")
+      o.version = a.version[0];
+    else if (a.version == " " || a.version == "blank")
+      o.version = ' ';
+    else
+      return Fail("--header-version must be blank, 1, 2 or 3");
     o.scramble = a.scramble;
     if (!a.key.empty()) {
       uint64_t key;
@@ -218,7 +223,8 @@ void AddContainerCommands(CLI::App& app, TRunner& runner) {
     cmd->add_option("-o,--output", a->out, "Container file to write")->required();
     cmd->add_option("--header-version", a->version, "3 (default), 2, 1 or blank");
     cmd->add_flag("--scramble", a->scramble, "Scramble the banks (method 2 for version 3, method 1 for older)");
-    cmd->add_option("--key", a->key, "Header bytes 28-31 as 8 hex digits (the key of method 2; byte 28 seeds method 1)");
+    cmd->add_option("--key", a->key,
+                    "Header bytes 28-31 as 8 hex digits (the key of method 2; byte 28 seeds method 1)");
     cmd->add_option("--ide-flash-type", a->ide, "IDE flash type (version 3)");
     cmd->add_option("--atapi-flash-type", a->atapi, "ATAPI flash type: 1 MTK, 2 ALI, 3 MTK2, 4 MTK3, 5 MTK4, 6 MTK5");
     cmd->add_option("--kernel-type", a->kernel, "ATAPI flash kernel type (version 3)");

@@ -54,10 +54,14 @@ FirmwareImage DemoImage(size_t size) {
 
 uint8_t FlashType(ESimFamily family) {
   switch (family) {
-    case ESimFamily::Ali: return 2;
-    case ESimFamily::Mtk3: return 4;
-    case ESimFamily::Mtk5: return 6;
-    default: return 1;
+    case ESimFamily::Ali:
+      return 2;
+    case ESimFamily::Mtk3:
+      return 4;
+    case ESimFamily::Mtk5:
+      return 6;
+    default:
+      return 1;
   }
 }
 
@@ -108,7 +112,8 @@ int RunDemo(const SDemoArgs& a) {
   }
   const fs::path self = fs::read_symlink("/proc/self/exe");
   std::cout << "Demo in " << dir.string() << ": a simulated " << a.family << " drive gets new firmware"
-            << (a.packaged ? " from a packaged updater" : " from a container file") << ".\n" << std::endl;
+            << (a.packaged ? " from a packaged updater" : " from a container file") << ".\n"
+            << std::endl;
 
   // The firmware and its container.
   const bool cvt = *family == ESimFamily::Cvt;
@@ -155,8 +160,14 @@ int RunDemo(const SDemoArgs& a) {
   int rc;
   if (a.packaged) {
     const fs::path updater = dir / "yfstool-updater";
-    std::vector<std::string> package = {self.string(), "package", self.string(), "-o", updater.string(),
-                                        cvt ? "--cvt" : "--yfs", firmwareFile.string(), "--params",
+    std::vector<std::string> package = {self.string(),
+                                        "package",
+                                        self.string(),
+                                        "-o",
+                                        updater.string(),
+                                        cvt ? "--cvt" : "--yfs",
+                                        firmwareFile.string(),
+                                        "--params",
                                         (dir / "params.ini").string()};
     if (Spawn(package, {}) != 0) return Fail("packaging the updater failed");
     std::cout << "Packaged " << updater.string() << "; it runs in updater mode:\n" << std::endl;

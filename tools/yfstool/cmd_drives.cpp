@@ -45,7 +45,8 @@ int RunDrives(bool json) {
   }
   // The model keeps its blanks; the quotes show where it ends.
   std::cout << std::left << std::setw(6) << "Index" << std::setw(12) << "Device" << std::setw(28) << "Model"
-            << std::setw(9) << "Version" << std::setw(8) << "Date" << "HW\n";
+            << std::setw(9) << "Version" << std::setw(8) << "Date"
+            << "HW\n";
   for (const auto& r : rows) {
     std::cout << std::left << std::setw(6) << r.index << std::setw(12) << r.device << std::setw(28)
               << ("\"" + r.model + "\"") << std::setw(9) << r.version << std::setw(8) << r.dateCode << r.hardwareId

@@ -100,8 +100,8 @@ int RunFlash(const SFlashArgs& a) {
     const auto& matched = form.MatchedDrives;
     const auto it = std::find(matched.begin(), matched.end(), static_cast<EDriveIndex>(a.drive));
     if (a.drive > 255 || it == matched.end()) {
-      return Fail("drive " + std::to_string(a.drive) + " does not fit the firmware; drives that fit: " +
-                  DriveListText(matched));
+      return Fail("drive " + std::to_string(a.drive) +
+                  " does not fit the firmware; drives that fit: " + DriveListText(matched));
     }
     view.SetSelectorIndex(static_cast<int>(it - matched.begin()));
     form.SelDeviceChange();
@@ -191,8 +191,8 @@ int RunVerify(const std::string& file, int driveNumber) {
     }
     if (count > 0) {
       std::ostringstream where;
-      where << "first difference at 0x" << std::hex << std::uppercase << first << std::dec << "; " << count
-            << " of " << rom.size() << " bytes differ";
+      where << "first difference at 0x" << std::hex << std::uppercase << first << std::dec << "; " << count << " of "
+            << rom.size() << " bytes differ";
       std::cout << where.str() << std::endl;
     }
   }
@@ -203,7 +203,8 @@ int RunVerify(const std::string& file, int driveNumber) {
 
 void AddFlashCommands(CLI::App& app, TRunner& runner) {
   {
-    auto* cmd = app.add_subcommand("flash", "Update a drive: start-up, matching and the update run, as the window does");
+    auto* cmd =
+        app.add_subcommand("flash", "Update a drive: start-up, matching and the update run, as the window does");
     auto a = std::make_shared<SFlashArgs>();
     cmd->add_option("FILE", a->file, "Container file (tool mode)");
     cmd->add_option("--drive", a->drive, "Drive index among those that fit (default: the first)");

@@ -100,11 +100,21 @@ int RunEmbedded(const std::string& executable, bool json) {
     if (!offset) return Fail(executable + ": " + error);
     std::span<const uint8_t> area(exe.data() + *offset, info.capacity);
     switch (info.buffer) {
-      case EBuffer::Cvt: data.cvt = area; break;
-      case EBuffer::Yfs1: data.yfs[0] = area; break;
-      case EBuffer::Yfs2: data.yfs[1] = area; break;
-      case EBuffer::Yfs3: data.yfs[2] = area; break;
-      case EBuffer::Parameter: data.parameter = area; break;
+      case EBuffer::Cvt:
+        data.cvt = area;
+        break;
+      case EBuffer::Yfs1:
+        data.yfs[0] = area;
+        break;
+      case EBuffer::Yfs2:
+        data.yfs[1] = area;
+        break;
+      case EBuffer::Yfs3:
+        data.yfs[2] = area;
+        break;
+      case EBuffer::Parameter:
+        data.parameter = area;
+        break;
     }
   }
   // Read as start-up reads it.
@@ -156,7 +166,8 @@ int RunEmbedded(const std::string& executable, bool json) {
   };
   line("CVT", j["cvt"]);
   for (int k = 0; k < 3; ++k) line("YFS " + std::to_string(k + 1), j["yfs"][k]);
-  std::cout << "Params  " << (text.empty() ? std::string("built-in default lines") : std::to_string(text.size()) + " bytes")
+  std::cout << "Params  "
+            << (text.empty() ? std::string("built-in default lines") : std::to_string(text.size()) + " bytes")
             << (param.Main.Updater ? " (updater mode)" : " (tool mode)") << '\n';
   if (failure) std::cout << "Start-up would report: " << *failure << '\n';
   return 0;

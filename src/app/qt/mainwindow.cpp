@@ -60,9 +60,8 @@ QFont UiFont(int pixelHeight, bool bold) {
 }
 
 TMainWindow::TMainWindow(TAtapiImp& atapi, IPlatform& platform, SStartupData startup, const std::string& title)
-    : QMainWindow(nullptr,
-                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                      Qt::WindowCloseButtonHint),
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowCloseButtonHint),
       form_(atapi, *this, platform, startup, title),
       title_(title) {
   setObjectName("MainForm");
@@ -159,15 +158,32 @@ void TMainWindow::BuildMenu() {
       // The check marks show start-up's values only; a selection does not change them.
       if (actions_[item]->isCheckable()) actions_[item]->setChecked(checkMarks_[item]);
       switch (item) {
-        case EMenu::Silent1: form_.Silent1Click(); break;
-        case EMenu::EraseFlashROM1: form_.EraseFlashROM1Click(); break;
-        case EMenu::IDEFlash1: form_.IDEFlash1Click(); break;
-        case EMenu::Drive1: form_.Drive1Click(); break;
-        case EMenu::OverwriteReservedBlocks1: form_.OverwriteReservedBlocks1Click(); break;
-        case EMenu::KeepUnusedBlocks1: form_.KeepUnusedBlocks1Click(); break;
-        case EMenu::RepeatIDEFlashTimes1: form_.RepeatIDEFlashTimes1Click(); break;
-        case EMenu::OutputDefaultParameterFile1: form_.OutputDefaultParameterFile1Click(); break;
-        default: break;  // the other ten commands have no handler
+        case EMenu::Silent1:
+          form_.Silent1Click();
+          break;
+        case EMenu::EraseFlashROM1:
+          form_.EraseFlashROM1Click();
+          break;
+        case EMenu::IDEFlash1:
+          form_.IDEFlash1Click();
+          break;
+        case EMenu::Drive1:
+          form_.Drive1Click();
+          break;
+        case EMenu::OverwriteReservedBlocks1:
+          form_.OverwriteReservedBlocks1Click();
+          break;
+        case EMenu::KeepUnusedBlocks1:
+          form_.KeepUnusedBlocks1Click();
+          break;
+        case EMenu::RepeatIDEFlashTimes1:
+          form_.RepeatIDEFlashTimes1Click();
+          break;
+        case EMenu::OutputDefaultParameterFile1:
+          form_.OutputDefaultParameterFile1Click();
+          break;
+        default:
+          break;  // the other ten commands have no handler
       }
     });
   }
@@ -193,7 +209,8 @@ void TMainWindow::SetProgressPosition(int position) { progressBar1_->setValue(po
 void TMainWindow::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 void TMainWindow::ShowMessage(const std::string& text) {
-  std::unique_ptr<QMessageBox> box(MakeMessageBox(nullptr, QString::fromStdString(title_), QString::fromLatin1(text.c_str())));
+  std::unique_ptr<QMessageBox> box(
+      MakeMessageBox(nullptr, QString::fromStdString(title_), QString::fromLatin1(text.c_str())));
   TBoxes::Run(*box);
 }
 
@@ -201,11 +218,16 @@ void TMainWindow::SetCaption(const std::string& caption) { setWindowTitle(QStrin
 
 QWidget* TMainWindow::Control(EControl control) const {
   switch (control) {
-    case EControl::MainForm: return const_cast<TMainWindow*>(this);
-    case EControl::SelDevice: return selDevice_;
-    case EControl::BitBtn1: return bitBtn1_;
-    case EControl::BitBtn2: return bitBtn2_;
-    case EControl::BitBtn4: return bitBtn4_;
+    case EControl::MainForm:
+      return const_cast<TMainWindow*>(this);
+    case EControl::SelDevice:
+      return selDevice_;
+    case EControl::BitBtn1:
+      return bitBtn1_;
+    case EControl::BitBtn2:
+      return bitBtn2_;
+    case EControl::BitBtn4:
+      return bitBtn4_;
   }
   return nullptr;
 }

@@ -1,8 +1,8 @@
 #include "qtplatform.h"
 
+#include <unistd.h>
 #include <QLocalSocket>
 #include <QString>
-#include <unistd.h>
 
 namespace yfs::qt {
 
