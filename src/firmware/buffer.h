@@ -19,16 +19,16 @@ enum class EBuffer { Cvt, Yfs1, Yfs2, Yfs3, Parameter };
 
 struct SBufferInfo {
   EBuffer buffer;
-  const char* marker;
   uint32_t capacity;
+  const char* marker;
 };
 
 inline constexpr SBufferInfo kBuffers[] = {
-    {EBuffer::Cvt, "CVT FILE BUFFER", kCvtBufferCapacity},
-    {EBuffer::Yfs1, "YFS3 FILE BUFFER", kYfsBufferCapacity},
-    {EBuffer::Yfs2, "YFS3 FILE BUFFER2", kYfsBufferCapacity},
-    {EBuffer::Yfs3, "YFS3 FILE BUFFER3", kYfsBufferCapacity},
-    {EBuffer::Parameter, "PARAMETER BUFFER", kParameterBufferCapacity},
+    {EBuffer::Cvt, kCvtBufferCapacity, "CVT FILE BUFFER"},
+    {EBuffer::Yfs1, kYfsBufferCapacity, "YFS3 FILE BUFFER"},
+    {EBuffer::Yfs2, kYfsBufferCapacity, "YFS3 FILE BUFFER2"},
+    {EBuffer::Yfs3, kYfsBufferCapacity, "YFS3 FILE BUFFER3"},
+    {EBuffer::Parameter, kParameterBufferCapacity, "PARAMETER BUFFER"},
 };
 
 const SBufferInfo& BufferInfo(EBuffer buffer);

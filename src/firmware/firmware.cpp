@@ -56,7 +56,8 @@ std::string Field(const uint8_t* image, size_t length, size_t base, long offset,
 
 bool Pair(const uint8_t* image, size_t length, size_t base, long offset, char a, char b) {
   const long start = static_cast<long>(base) + offset;
-  return start >= 0 && static_cast<size_t>(start) + 2 <= length && image[start] == a && image[start + 1] == b;
+  return start >= 0 && static_cast<size_t>(start) + 2 <= length && image[start] == static_cast<uint8_t>(a) &&
+         image[start + 1] == static_cast<uint8_t>(b);
 }
 
 }  // namespace

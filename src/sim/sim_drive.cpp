@@ -9,20 +9,20 @@ namespace yfs {
 
 namespace {
 
-constexpr uint8_t kGood = 0;
 constexpr uint8_t kNotReady = 0x02;
 constexpr uint8_t kIllegalRequest = 0x05;
 
 constexpr size_t kInquiryAnswer = 255;
 constexpr size_t kStandardInquiryData = 96;
 
+// Fixed-width fields of an answer: no terminating zero, as the drive sends them.
 void PutPadded(uint8_t* dest, const std::string& text, size_t width) {
-  std::memset(dest, ' ', width);
-  std::memcpy(dest, text.data(), std::min(width, text.size()));
+  std::fill_n(dest, width, static_cast<uint8_t>(' '));
+  std::copy_n(text.begin(), std::min(width, text.size()), dest);
 }
 
 void PutExact(uint8_t* dest, const std::string& text, size_t width) {
-  std::memcpy(dest, text.data(), std::min(width, text.size()));
+  std::copy_n(text.begin(), std::min(width, text.size()), dest);
 }
 
 bool IsVendorHead(const uint8_t* p) {
@@ -215,7 +215,7 @@ bool TSimDrive::Vendor(const uint8_t* packet, uint8_t* buffer, uint32_t length, 
   switch (packet[5]) {
     case 0x10: {
       uint8_t answer[20] = {};
-      std::memcpy(answer, "YARO", 4);
+      std::copy_n("YARO", 4, answer);
       PutExact(answer + 18, config_.hardwareId, 2);
       CopyAnswer(buffer, length, answer, sizeof answer);
       return true;
@@ -242,7 +242,7 @@ bool TSimDrive::Reject(uint8_t* sense, uint8_t asc) {
 }
 
 bool TSimDrive::Stage(size_t offset, const uint8_t* data, size_t length) {
-  if (offset + length > rom_.size()) return false;
+  if (offset + length > rom_.size() || (length > 0 && data == nullptr)) return false;
   if (stage_.size() != rom_.size()) stage_.assign(rom_.size(), 0);
   if (length) std::memcpy(stage_.data() + offset, data, length);
   return true;
@@ -295,7 +295,9 @@ bool TSimDrive::MtkWrite(const uint8_t* packet, const uint8_t* data, uint32_t le
     return true;
   }
   const uint8_t bank = packet[7];
-  if (mode != 0x05 || stated != length || length % 2 != 0 || !Stage(bank * 65536u, data, length)) return Reject(sense);
+  if (mode != 0x05 || stated != length || length % 2 != 0 || !Stage(static_cast<size_t>(bank) * 65536, data, length)) {
+    return Reject(sense);
+  }
   if (stagedBanks_.size() <= bank) stagedBanks_.resize(bank + 1u, false);
   stagedBanks_[bank] = true;
   return true;

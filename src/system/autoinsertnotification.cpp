@@ -24,7 +24,9 @@ std::optional<std::string> FindDeviceInstanceKey(ISettingsStore& store, const st
   const std::string device = DeviceKeyPath(driveName);
   if (!store.KeyExists(device)) return std::nullopt;
   for (const std::string& name : store.SubKeys(device)) {
-    const std::string instance = device + "\\" + name;
+    std::string instance = device;
+    instance += '\\';
+    instance += name;
     if (!store.KeyExists(instance)) return std::nullopt;
     const auto revision = store.ReadValue(instance, "RevisionLevel");
     if (!revision || revision->size() > kRevisionBuffer) continue;

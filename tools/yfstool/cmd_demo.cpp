@@ -75,6 +75,7 @@ bool WriteText(const fs::path& path, const std::string& text, std::string& error
 
 int Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<std::string> env;
@@ -86,6 +87,7 @@ int Spawn(const std::vector<std::string>& args, const std::vector<std::string>& 
   }
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::cout.flush();

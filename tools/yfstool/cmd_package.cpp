@@ -56,7 +56,7 @@ int RunPackage(const SPackageArgs& a) {
       return Fail(a.yfs[i] + ": " + std::to_string(c.container.size()) + " bytes do not fit a YFS buffer of " +
                   std::to_string(kYfsBufferCapacity));
     }
-    content[static_cast<int>(yfsBuffers[i])] = std::move(c.container);
+    content[static_cast<int>(yfsBuffers[std::min<size_t>(i, 2)])] = std::move(c.container);
   }
   if (!a.cvt.empty()) {
     SLoadedContainer c;
@@ -97,7 +97,7 @@ int RunEmbedded(const std::string& executable, bool json) {
   SEmbeddedData data;
   for (const auto& info : kBuffers) {
     const auto offset = FindBufferData(exe, info.buffer, error);
-    if (!offset) return Fail(executable + ": " + error);
+    if (!offset) return Fail(executable + ": " + std::move(error));
     std::span<const uint8_t> area(exe.data() + *offset, info.capacity);
     switch (info.buffer) {
       case EBuffer::Cvt:

@@ -1,8 +1,11 @@
+#include <exception>
 #include <iostream>
 
 #include "commands.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App app{"yfstool: inspect firmware containers and update ATAPI optical drives"};
   app.require_subcommand(1);
   yfs::tool::TRunner runner;
@@ -18,4 +21,18 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : 2;
   }
   return runner ? runner() : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    // Nothing should throw this far; if something does, say what instead of aborting.
+    std::cerr << "yfstool: " << e.what() << '\n';
+  } catch (...) {
+    std::cerr << "yfstool: unexpected failure\n";
+  }
+  return 1;
 }
