@@ -1,6 +1,7 @@
 #pragma once
 // Containers laid out byte by byte in the tests, independent of the tool's writer.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -20,7 +21,8 @@ inline void Le32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 inline std::vector<uint8_t> OldContainer(char version, uint8_t scramble, uint16_t sum,
                                          const std::vector<std::vector<uint8_t>>& banks) {
   const size_t start = banks.size() <= 8 ? 64 : 112;
-  std::vector<uint8_t> b(start, ' ');
+  // A hostile size table may run past the data start; the header grows to hold it.
+  std::vector<uint8_t> b(std::max(start, 36 + 2 * banks.size()), ' ');
   std::memcpy(b.data(), "YARO FILE SYSTEM", 16);
   b[16] = 0;
   b[24] = uint8_t(version);

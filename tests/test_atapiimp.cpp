@@ -82,7 +82,8 @@ TEST_F(AtapiRecorded, RequestBlockCarriesTheCallAsTheLayerSeesIt) {
   EXPECT_EQ(r.SRB_BufPointer, buffer);
   EXPECT_EQ(r.SRB_SenseLen, 18);
   EXPECT_EQ(r.SRB_CDBLen, 12);
-  EXPECT_NE(r.SRB_PostProc, nullptr);
+  const TCompletionEvent* event = r.SRB_PostProc;  // a packed field: copied, not bound to a reference
+  EXPECT_NE(event, nullptr);
   EXPECT_EQ(std::memcmp(r.CDBByte, packet, 12), 0);
   for (int i = 12; i < 16; ++i) EXPECT_EQ(r.CDBByte[i], 0) << i;
   for (int i = 0; i < 18; ++i) EXPECT_EQ(r.SenseArea[i], 0) << i;

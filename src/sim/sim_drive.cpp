@@ -318,6 +318,24 @@ bool TSimDrive::Checksum(uint8_t* buffer, uint32_t length) {
   return true;
 }
 
+// The ALI and CVT downloads: numbered 16 KiB blocks, committed after the last. False, with the
+// download forgotten, for a block the drive would not take.
+bool TSimDrive::TakeBlock(bool valid, uint8_t count, const uint8_t* data, uint32_t length, bool& committed) {
+  committed = false;
+  if (!valid || !Stage(static_cast<size_t>(nextBlock_) * 16384, data, length)) {
+    stage_.clear();
+    nextBlock_ = 0;
+    return false;
+  }
+  blockCount_ = count;
+  ++nextBlock_;
+  if ((nextBlock_ & 0xFF) == blockCount_) {
+    Commit(0, static_cast<size_t>(nextBlock_) * 16384, false);
+    committed = true;
+  }
+  return true;
+}
+
 bool TSimDrive::AliBlock(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense) {
   uint32_t sum = 0;
   for (uint32_t i = 0; i < length && data; ++i) sum += data[i];
@@ -325,34 +343,19 @@ bool TSimDrive::AliBlock(const uint8_t* packet, const uint8_t* data, uint32_t le
                      static_cast<uint16_t>(sum) == (packet[6] << 8 | packet[7]) &&
                      packet[10] == static_cast<uint8_t>(nextBlock_ + 1) &&
                      (nextBlock_ == 0 || packet[11] == blockCount_);
-  if (!valid || !Stage(static_cast<size_t>(nextBlock_) * 16384, data, length)) {
-    stage_.clear();
-    nextBlock_ = 0;
-    return Reject(sense);
-  }
-  blockCount_ = packet[11];
-  ++nextBlock_;
-  if ((nextBlock_ & 0xFF) == blockCount_) Commit(0, static_cast<size_t>(nextBlock_) * 16384, false);
-  return true;
+  bool committed;
+  return TakeBlock(valid, packet[11], data, length, committed) || Reject(sense);
 }
 
 bool TSimDrive::CvtBlock(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense) {
   const bool valid = length == 16384 && packet[6] == 0x01 && packet[5] == static_cast<uint8_t>(nextBlock_) &&
                      (nextBlock_ == 0 || packet[11] == blockCount_) && packet[1] == packet[7] &&
                      packet[2] == packet[8] && packet[3] == packet[9] && packet[4] == packet[10];
-  if (!valid || !Stage(static_cast<size_t>(nextBlock_) * 16384, data, length)) {
-    stage_.clear();
-    nextBlock_ = 0;
-    return Reject(sense);
-  }
-  blockCount_ = packet[11];
-  ++nextBlock_;
-  if ((nextBlock_ & 0xFF) == blockCount_) {
-    Commit(0, static_cast<size_t>(nextBlock_) * 16384, false);
-    if (config_.failLastBlock) {
-      SetSense(sense, 0x06, 0x29, 0x00);  // the drive restarted before it answered
-      return false;
-    }
+  bool committed;
+  if (!TakeBlock(valid, packet[11], data, length, committed)) return Reject(sense);
+  if (committed && config_.failLastBlock) {
+    SetSense(sense, 0x06, 0x29, 0x00);  // the drive restarted before it answered
+    return false;
   }
   return true;
 }

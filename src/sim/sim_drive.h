@@ -56,6 +56,7 @@ class TSimDrive {
   bool Checksum(uint8_t* buffer, uint32_t length);
   bool AliBlock(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense);
   bool CvtBlock(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense);
+  bool TakeBlock(bool valid, uint8_t count, const uint8_t* data, uint32_t length, bool& committed);
   bool WriteBuffer(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense);
   bool Stage(size_t offset, const uint8_t* data, size_t length);
   void Commit(size_t begin, size_t end, bool addressInSense);

@@ -36,6 +36,15 @@ std::vector<uint8_t> Firmware() {
   return test::Container(test::IdentityImage(2 * 65536, test::kModel, "1.10", "B7"), 1);
 }
 
+// The firmware as a file a user would pick in the open dialog.
+QString WriteFirmware(const QTemporaryDir& dir) {
+  const QString path = dir.filePath("f.yfs");
+  const auto bytes = Firmware();
+  QFile out(path);
+  if (out.open(QIODevice::WriteOnly)) out.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+  return path;
+}
+
 }  // namespace
 
 void TestMainWindow::layoutTable() {
@@ -165,12 +174,7 @@ void TestMainWindow::wholeRunDrivenByClicks() {
   TSimDrive& drive = rig.adapter.AddDrive(Maker());
   rig.Open();
   QTemporaryDir dir;
-  const QString file = dir.filePath("f.yfs");
-  const auto bytes = Firmware();
-  QFile out(file);
-  QVERIFY(out.open(QIODevice::WriteOnly));
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-  out.close();
+  const QString file = WriteFirmware(dir);
 
   qt::TBoxes::QueueFile(file);
   QTest::mouseClick(rig.Find<QPushButton>("BitBtn1"), Qt::LeftButton);
@@ -197,12 +201,7 @@ void TestMainWindow::closeIsRefusedDuringARun() {
   rig.adapter.AddDrive(Maker());
   rig.Open();
   QTemporaryDir dir;
-  const QString file = dir.filePath("f.yfs");
-  const auto bytes = Firmware();
-  QFile out(file);
-  QVERIFY(out.open(QIODevice::WriteOnly));
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-  out.close();
+  const QString file = WriteFirmware(dir);
   qt::TBoxes::QueueFile(file);
   QTest::mouseClick(rig.Find<QPushButton>("BitBtn1"), Qt::LeftButton);
 
