@@ -9,7 +9,7 @@ packages=(
   libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
   qt6-base-dev libsystemd-dev fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy git
 )
 
 missing=()
