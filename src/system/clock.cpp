@@ -35,29 +35,22 @@ uint64_t TSystemClock::NowMs() {
   return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void TSystemClock::SleepUntil(uint64_t until) {
+bool TSystemClock::WaitUntil(uint64_t until, const TCompletionEvent* event) {
   for (;;) {
     timers_.RunDue(NowMs());
-    const uint64_t now = NowMs();
-    if (now >= until) return;
-    const uint64_t wake = std::min(until, timers_.NextDue());
-    if (wake > now) std::this_thread::sleep_for(std::chrono::milliseconds(wake - now));
-  }
-}
-
-void TSystemClock::Sleep(uint32_t ms) { SleepUntil(NowMs() + ms); }
-
-bool TSystemClock::WaitForEvent(TCompletionEvent& event, uint32_t timeoutMs) {
-  const uint64_t until = NowMs() + timeoutMs;
-  for (;;) {
-    timers_.RunDue(NowMs());
-    if (event.signalled) return true;
+    if (event && event->signalled) return true;
     const uint64_t now = NowMs();
     if (now >= until) return false;
     // Only scheduled work can signal the event, so sleep until the next of it is due.
     const uint64_t wake = std::min(until, timers_.NextDue());
     if (wake > now) std::this_thread::sleep_for(std::chrono::milliseconds(wake - now));
   }
+}
+
+void TSystemClock::Sleep(uint32_t ms) { WaitUntil(NowMs() + ms, nullptr); }
+
+bool TSystemClock::WaitForEvent(TCompletionEvent& event, uint32_t timeoutMs) {
+  return WaitUntil(NowMs() + timeoutMs, &event);
 }
 
 void TSystemClock::Schedule(uint32_t delayMs, std::function<void()> fn) {

@@ -54,7 +54,8 @@ class TSystemClock final : public IClock {
   void Schedule(uint32_t delayMs, std::function<void()> fn) override;
 
  private:
-  void SleepUntil(uint64_t until);
+  // Runs due work until the time or the event comes; true when the event came.
+  bool WaitUntil(uint64_t until, const TCompletionEvent* event);
   TTimerQueue timers_;
 };
 
