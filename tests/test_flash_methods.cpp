@@ -132,18 +132,40 @@ TEST(MtkMethod, WholeImageWayLengthsAndPad) {
   }
 }
 
-TEST(MtkMethod, BankTooLargeIsRefusedBeforeAnyCommand) {
-  SFlashRig rig(FamilyDrive(ESimFamily::Mtk));
-  FirmwareImage image(65536, 1);
-  SYFSParameter param;
-  param.MaxBankSize = 65536;
-  param.BankSizes = {0xFFFF};
-  auto c = rig.Context(image, param);
-  EXPECT_EQ(AtapiFlashMtk(c), "Flash failed !");
-  EXPECT_TRUE(rig.drive->Log().empty());
-  param.BankSizes = {100, 100};  // a second bank the image does not have
-  EXPECT_EQ(AtapiFlashMtk3(c), "Flash failed !");
-  EXPECT_TRUE(rig.drive->Log().empty());
+// An image that cannot be sent as the protocol numbers and sizes banks is refused before the
+// first command, so the drive keeps its old firmware.
+TEST(MtkMethod, UnsendableImagesAreRefusedBeforeAnyCommand) {
+  struct SCase {
+    const char* name;
+    size_t imageSize;
+    std::vector<uint32_t> bankSizes;  // empty: the whole-image way
+    const char* why;
+  };
+  const std::vector<SCase> cases = {
+      {"bank too large", 65536, {0xFFFF}, "bank 0 holds 65535 bytes, more than one write carries"},
+      {"bank past the image", 65536, {100, 100}, "bank 1 lies past the image"},
+      {"empty bank", 3 * 65536, {100, 0, 100}, "bank 1 is empty"},
+      {"257 banks", 257 * 65536, std::vector<uint32_t>(257, 100), "257 banks, more than the 256"},
+      {"257 whole-image writes", 256 * 65536 + 1, {}, "the image needs 257 bank writes"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (ESimFamily family : {ESimFamily::Mtk, ESimFamily::Mtk3}) {
+      SFlashRig rig(FamilyDrive(family));
+      const std::vector<uint8_t> before = rig.drive->Rom();
+      FirmwareImage image(k.imageSize, 1);
+      SYFSParameter param;
+      param.MaxBankSize = k.bankSizes.empty() ? 0 : 65536;
+      param.BankSizes = k.bankSizes;
+      auto c = rig.Context(image, param);
+      const TFailure f = family == ESimFamily::Mtk ? AtapiFlashMtk(c) : AtapiFlashMtk3(c);
+      ASSERT_TRUE(f.has_value());
+      EXPECT_NE(f->find(k.why), std::string::npos) << *f;
+      EXPECT_NE(f->find("Nothing was written."), std::string::npos) << *f;
+      EXPECT_TRUE(rig.drive->Log().empty());
+      EXPECT_EQ(rig.drive->Rom(), before);
+    }
+  }
 }
 
 TEST(Mtk3Method, ProgressFollowsTheAddressTheDriveWrites) {

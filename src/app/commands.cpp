@@ -74,6 +74,15 @@ void TMainForm::SelDeviceChange() {
   if (view_.SelectorCount() > 0 && view_.SelectorIndex() >= 0) {
     view_.SetStatusText(view_.SelectorItem(view_.SelectorIndex()).substr(0, 24));
   }
+  // Another drive may need another of the embedded containers: the one shown is the one written.
+  const auto drive = SelectedDrive();
+  if (!haveCandidates_ || !drive) return;
+  if (TFailure f = ChooseFirmwareFor(*drive)) {
+    EnableStart(false);
+    view_.ErrorBox(*f);
+    return;
+  }
+  EnableStart(true);
 }
 
 void TMainForm::check_verifyClick() { VerifyOption = view_.VerifyChecked(); }

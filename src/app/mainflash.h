@@ -91,6 +91,9 @@ class TMainForm {
   bool RunInProgress() const { return runInProgress_; }
   // The drive the update run would take: MatchedDrives at the selector's index.
   std::optional<EDriveIndex> SelectedDrive() const;
+  // With several embedded containers, chooses again the one that conforms to this drive when the
+  // current one was chosen for another; a failure text when none conforms.
+  TFailure ChooseFirmwareFor(EDriveIndex drive);
 
  private:
   void EnableStart(bool enabled);
@@ -108,6 +111,12 @@ class TMainForm {
   bool FlashAndVerify(EDriveIndex drive);
   void Wait(uint32_t ms);
   void Finish(ERunOutcome outcome);
+
+  // The embedded containers as they stood before one was chosen for a drive, so that another
+  // selected drive gets the container that conforms to it, never the first drive's.
+  std::array<SEmbeddedSlot, 3> candidates_;
+  bool haveCandidates_ = false;
+  std::optional<EDriveIndex> chosenFor_;
 
   TAtapiImp& atapi_;
   IView& view_;

@@ -124,8 +124,11 @@ TFailure TMainForm::SelectConformingYFS() {
     view_.SetEditText(EEdit::Edit2, Hex4(ImageCheckSum));
     return std::nullopt;
   }
+  chosenFor_.reset();
   if (SeveralSlots()) {
     const auto drive = SelectedDrive();
+    candidates_ = Firmware.EmbeddedSlot;
+    haveCandidates_ = true;
     const std::string model = drive ? GetDriveModelName(atapi_, *drive) : std::string();
     const std::string hardware = drive ? GetDriveHardwareID(atapi_, *drive) : std::string();
     SEmbeddedSlot* conforming = nullptr;
@@ -144,6 +147,7 @@ TFailure TMainForm::SelectConformingYFS() {
     if (count > 1) return std::string("The number of conforming YFS are more than one.\n");
     if (count == 0) return std::string("No conforming YFS");
     ChooseSlot(*conforming);
+    chosenFor_ = drive;
   }
   if (!current.image) return FlashMessages[kLoadFileError];
   FirmwareImage& image = *current.image;
@@ -152,6 +156,13 @@ TFailure TMainForm::SelectConformingYFS() {
   ImageCheckSum = GetCheckSum(image.data(), image.size());
   view_.SetEditText(EEdit::Edit2, Hex4(ImageCheckSum));
   return std::nullopt;
+}
+
+TFailure TMainForm::ChooseFirmwareFor(EDriveIndex drive) {
+  if (!haveCandidates_ || chosenFor_ == drive) return std::nullopt;
+  Firmware.EmbeddedSlot = candidates_;
+  Firmware.EmbeddedChosen = false;
+  return SelectConformingYFS();
 }
 
 }  // namespace yfs

@@ -84,6 +84,8 @@ void TMainForm::FormClose() {
   }
   Firmware.CurrentFirmware.image.reset();
   for (auto& slot : Firmware.EmbeddedSlot) slot.image.reset();
+  for (auto& slot : candidates_) slot.image.reset();
+  haveCandidates_ = false;
 }
 
 void TMainForm::EnableStart(bool enabled) {

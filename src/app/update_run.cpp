@@ -144,6 +144,14 @@ void TMainForm::BitBtn2Click() {
     return Finish(ERunOutcome::NoDrive);
   }
   EDriveIndex drive = *selected;
+  // Whatever happened to the selection since the matching, the container written is the one
+  // that conforms to this drive.
+  if (TFailure f = ChooseFirmwareFor(drive)) {
+    view_.ShowMessage(*f);
+    ReEnable();
+    EnableStart(false);
+    return Finish(ERunOutcome::Failed);
+  }
   if (const auto holder = platform_.LockDrive(drive)) {
     view_.ShowMessage(*holder);
     ReEnable();

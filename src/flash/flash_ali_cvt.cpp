@@ -24,7 +24,11 @@ TFailure AtapiFlashAli(SFlashContext& c) {
     c.view.AddLine(line);
     const uint8_t* block = c.image.data() + static_cast<size_t>(j) * kAliBlockLength;
     const TPacket packet = AliWriteBlockPacket(GetCheckSum(block, kAliBlockLength), imageSum, j + 1, blocks);
-    if (!SendPacket(c.atapi, c.drive, packet, block, kAliBlockLength)) return std::string(kFlashFailed);
+    if (SendPacket(c.atapi, c.drive, packet, block, kAliBlockLength)) continue;
+    // The last block starts the drive's write: whatever it answered, the drive may be writing,
+    // so the failure is reported once it is back.
+    if (j + 1 == blocks && !WaitDriveReadyFor(c.atapi, c.drive, kFlashEndLimitMs)) return FlashEndTimeoutText(c.drive);
+    return std::string(kFlashFailed);
   }
   if (!WaitDriveReadyFor(c.atapi, c.drive, kFlashEndLimitMs)) return FlashEndTimeoutText(c.drive);
   c.view.ProcessMessages();
@@ -39,6 +43,7 @@ TFailure AtapiFlashCvt(SFlashContext& c, uint16_t headerCheckSum, uint16_t trail
   c.view.ProcessMessages();
   c.view.SetProgressPosition(kProgressMax / 2);
   std::vector<uint8_t> block(kCvtBlockLength);
+  TFailure lastBlockRefused;
   for (uint32_t i = 0; i < blockCount; ++i) {
     // A last block that reaches past the image (by up to 40 bytes) takes zero bytes there.
     const size_t start = static_cast<size_t>(i) * kCvtBlockLength;
@@ -48,20 +53,19 @@ TFailure AtapiFlashCvt(SFlashContext& c, uint16_t headerCheckSum, uint16_t trail
     const TPacket packet = CvtBlockPacket(headerCheckSum, trailerWord, i, blockCount);
     if (SendPacket(c.atapi, c.drive, packet, block.data(), kCvtBlockLength)) continue;
     c.atapi.GetSenseData(c.LastSenseData.data());
-    // A drive restarts as it commits the last block, so that block may go unanswered or come
-    // back with UNIT ATTENTION; a drive that refuses it outright has not taken the firmware.
+    char text[64];
+    std::snprintf(text, sizeof text, "Firmware update failure (%02X:%02X:%02X)", c.LastSenseData[2],
+                  c.LastSenseData[12], c.LastSenseData[13]);
+    if (i + 1 < blockCount) return std::string(text);
+    // A drive restarts as it commits the last block, so that block may go unanswered, or come
+    // back NOT READY or with UNIT ATTENTION. A drive that refuses it outright has not taken the
+    // firmware, but it may be busy all the same: the refusal waits for it like a success.
     const uint8_t key = c.LastSenseData[2] & 0x0F;
-    const bool restarting = key == 0x00 || key == 0x06;
-    if (i + 1 < blockCount || !restarting) {
-      char text[64];
-      std::snprintf(text, sizeof text, "Firmware update failure (%02X:%02X:%02X)", c.LastSenseData[2],
-                    c.LastSenseData[12], c.LastSenseData[13]);
-      return std::string(text);
-    }
+    if (key != 0x00 && key != 0x02 && key != 0x06) lastBlockRefused = std::string(text);
   }
   c.atapi.Clock().Sleep(kCvtSettleMs);
   if (!WaitDriveReadyFor(c.atapi, c.drive, kFlashEndLimitMs)) return FlashEndTimeoutText(c.drive);
-  return std::nullopt;
+  return lastBlockRefused;
 }
 
 }  // namespace yfs

@@ -52,5 +52,9 @@ bool VerifyFlash(SFlashContext& context, uint16_t imageCheckSum);
 bool CompareReadBack(IFlashView& view, const uint8_t* readBack, const uint8_t* image, size_t size);
 
 std::string FlashEndTimeoutText(EDriveIndex drive);
+// A method that refuses an image before its first command says so: the drive is untouched.
+std::string FlashRefusalText(const std::string& why);
+// A bank number travels in one byte: a 257th bank would land on bank 0.
+constexpr size_t kMaxBanks = 256;
 
 }  // namespace yfs

@@ -20,32 +20,45 @@ struct SBankWrite {
 
 // Plans every bank write before the first is sent, so that a container that cannot be sent
 // is refused while the drive still holds its old firmware.
-bool PlanBankWrites(const SFlashContext& c, std::vector<SBankWrite>& writes) {
+TFailure PlanBankWrites(const SFlashContext& c, std::vector<SBankWrite>& writes) {
   const size_t size = c.image.size();
   if (c.param.MaxBankSize == kBank) {
+    if (c.param.BankSizes.size() > kMaxBanks) {
+      return FlashRefusalText(std::to_string(c.param.BankSizes.size()) +
+                              " banks, more than the 256 a bank number can name");
+    }
     for (size_t i = 0; i < c.param.BankSizes.size(); ++i) {
       const uint32_t data = c.param.BankSizes[i];
-      if (data >= 0xFFFF) return false;  // neither the length bytes nor the transfer length can carry it
+      const std::string bank = "bank " + std::to_string(i);
+      // A write without data would go out with no data phase, which no drive takes as a bank.
+      if (data == 0) return FlashRefusalText(bank + " is empty");
+      if (data >= 0xFFFF) {  // neither the length bytes nor the transfer length can carry it
+        return FlashRefusalText(bank + " holds " + std::to_string(data) + " bytes, more than one write carries");
+      }
       const uint16_t length = static_cast<uint16_t>((data + 1) & ~1u);
       const size_t offset = i * kBank;
-      if (offset + length > size || offset + data >= size) return false;
+      if (offset + length > size || offset + data >= size) return FlashRefusalText(bank + " lies past the image");
       writes.push_back({static_cast<uint8_t>(i), offset, length, length});
     }
   } else {
     const size_t count = (size + kBank - 1) / kBank;
+    if (count > kMaxBanks) {
+      return FlashRefusalText("the image needs " + std::to_string(count) +
+                              " bank writes, more than the 256 a bank number can name");
+    }
     for (size_t i = 0; i < count; ++i) {
       const size_t remaining = std::min<size_t>(size - i * kBank, kMaxBankWrite);
       const uint16_t length = static_cast<uint16_t>((remaining + 1) & ~size_t{1});
       writes.push_back({static_cast<uint8_t>(i), i * kBank, length, remaining});
     }
   }
-  return true;
+  return std::nullopt;
 }
 
 // Steps 2 to 6 shared by MTK and MTK3: the query, the warning lines and the bank writes.
 TFailure WriteMtkBanks(SFlashContext& c, size_t& banksWritten) {
   std::vector<SBankWrite> writes;
-  if (!PlanBankWrites(c, writes)) return std::string(kFlashFailed);
+  if (TFailure refused = PlanBankWrites(c, writes)) return refused;
   std::vector<uint8_t> query(kMtkQueryLength + 1);
   (void)ReadPacket(c.atapi, c.drive, MtkQueryPacket(), query.data(), kMtkQueryLength);
   c.view.ProcessMessages();
@@ -135,6 +148,7 @@ TFailure AtapiFlashMtk5(SFlashContext& c) {
   c.view.ProcessMessages();
   c.view.SetProgressPosition(0);
   std::vector<uint8_t> piece(kWriteBufferPiece);
+  bool saveSent = false;
   for (uint32_t bank : {1u, 0u}) {
     for (uint32_t i = 0; i < 8; ++i) {
       const size_t offset = bank * kBank + i * kWriteBufferPiece;
@@ -148,12 +162,19 @@ TFailure AtapiFlashMtk5(SFlashContext& c) {
           SendPacket(c.atapi, c.drive, WriteBufferPacket(6, static_cast<uint32_t>(offset), kWriteBufferPiece),
                      piece.data(), kWriteBufferPiece);
       // Saving a partial download would leave the drive with broken firmware and report success.
-      if (!sent) return std::string(kFlashFailed);
+      // A bank already saved may still be going into the flash: the failure waits for the drive.
+      if (!sent) {
+        if (saveSent && !PollUntilBack(c, [](const uint8_t*) { return kFlashPollMs; })) {
+          return FlashEndTimeoutText(c.drive);
+        }
+        return std::string(kFlashFailed);
+      }
       c.view.ProcessMessages();
       c.view.SetProgressPosition(c.view.ProgressPosition() + kProgressMax / 16);
     }
     // The save's own result stays unused: a drive may restart while it commits.
     (void)SendPacket(c.atapi, c.drive, WriteBufferPacket(7, bank * kBank, 0), nullptr, 0);
+    saveSent = true;
   }
   if (!PollUntilBack(c, [](const uint8_t*) { return kFlashPollMs; })) return FlashEndTimeoutText(c.drive);
   return std::nullopt;

@@ -46,4 +46,8 @@ std::string FlashEndTimeoutText(EDriveIndex drive) {
          " minutes after flashing";
 }
 
+std::string FlashRefusalText(const std::string& why) {
+  return "The firmware cannot be written: " + why + ". Nothing was written.";
+}
+
 }  // namespace yfs

@@ -18,10 +18,14 @@ constexpr const char* kVerifyError = "Flash Verify Error!";
 size_t RoundUpTo256(size_t n) { return (n + 255) / 256 * 256; }
 
 bool VerifyByChecksum(SFlashContext& c, uint16_t imageCheckSum) {
-  WaitDriveReady(c.atapi, c.drive);
+  // A drive that is not back cannot be asked; a cleared answer could even match the sum.
+  if (!WaitDriveReady(c.atapi, c.drive)) {
+    c.view.ShowMessage(DriveNotReadyText(c.drive));
+    return false;
+  }
   uint8_t answer[2] = {0, 0};
-  (void)ReadPacket(c.atapi, c.drive, ReadDriveChecksumPacket(), answer, sizeof answer);
-  if (static_cast<uint16_t>(answer[0] << 8 | answer[1]) != imageCheckSum) {
+  const bool answered = ReadPacket(c.atapi, c.drive, ReadDriveChecksumPacket(), answer, sizeof answer);
+  if (!answered || static_cast<uint16_t>(answer[0] << 8 | answer[1]) != imageCheckSum) {
     c.view.ShowMessage(kVerifyError);
     return false;
   }
@@ -36,6 +40,8 @@ bool ReadFlashRom(SFlashContext& c, std::vector<uint8_t>& buffer) {
   const size_t total = RoundUpTo256(c.image.size());
   buffer.assign(total, 0);
   const size_t banks = (total + kBank - 1) / kBank;
+  // Bank numbers travel in one byte: a 257th bank would read bank 0 again.
+  if (banks > kMaxBanks) return false;
   bool allRead = true;
   for (size_t b = 0; b < banks; ++b) {
     const size_t end = std::min(total - b * kBank, kBank);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "parameters/paramtext.h"
+#include "sim/sim_protocol.h"
 
 namespace yfs {
 
@@ -23,10 +24,6 @@ void PutPadded(uint8_t* dest, const std::string& text, size_t width) {
 
 void PutExact(uint8_t* dest, const std::string& text, size_t width) {
   std::copy_n(text.begin(), std::min(width, text.size()), dest);
-}
-
-bool IsVendorHead(const uint8_t* p) {
-  return p[0] == 0x5A && p[1] == 0x00 && p[2] == 0x38 && p[3] == 0x59 && p[4] == 0x41;
 }
 
 }  // namespace
@@ -75,11 +72,15 @@ ESimResult TSimDrive::Execute(const uint8_t* packet, uint8_t* buffer, uint32_t l
 }
 
 bool TSimDrive::Dispatch(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t direction, uint8_t* sense) {
-  const bool dataIn = (direction & SRB_DIR_IN) != 0;
-  const bool dataOut = (direction & SRB_DIR_OUT) != 0;
-  // Writing its flash ROM, the drive takes nothing else; a WRITE BUFFER drive saves one bank
-  // while it takes the download of the next.
-  if (busyLeft_ > 0 && packet[0] != 0x00 && config_.family != ESimFamily::Mtk5) {
+  // Checked before anything else: a real drive refuses a malformed command whatever its state.
+  if (const auto violation = ProtocolViolation(config_.family, packet, length, direction)) {
+    const bool known = packet[0] == 0x00 || packet[0] == 0x12 || packet[0] == 0x1B || packet[0] == 0x4A ||
+                       packet[0] == 0x5A || packet[0] == 0xFD || packet[0] == 0xFA || packet[0] == 0x3B;
+    return Violation(sense, *violation, known ? 0x24 : 0x20);
+  }
+  // Writing its flash ROM, the drive takes nothing but TEST UNIT READY and INQUIRY; a WRITE
+  // BUFFER drive saves one bank while it takes the download of the next.
+  if (busyLeft_ > 0 && packet[0] != 0x00 && packet[0] != 0x12 && config_.family != ESimFamily::Mtk5) {
     SetSense(sense, kNotReady, 0x04, 0x01);
     return false;
   }
@@ -89,34 +90,35 @@ bool TSimDrive::Dispatch(const uint8_t* packet, uint8_t* buffer, uint32_t length
     case 0x00:
       return TestUnitReady(sense);
     case 0x12:
-      if (dataIn) return Inquiry(packet, buffer, length, sense);
-      break;
+      return Inquiry(packet, buffer, length, sense);
     case 0x1B:
       return StartStopUnit(packet, sense);
     case 0x4A:
-      if (dataIn) return EventStatus(packet, buffer, length, sense);
-      break;
+      return EventStatus(packet, buffer, length, sense);
     case 0x5A:
-      if (IsVendorHead(packet)) return Vendor(packet, buffer, length, direction, sense);
-      if (packet[1] == 0x00 && packet[2] == 0x33 && packet[3] == 0x59 && packet[4] == 0x41 && packet[5] == 0x42 &&
-          dataIn) {
-        return Checksum(buffer, length);
-      }
-      break;
+      if (packet[2] == 0x38) return Vendor(packet, buffer, length, direction, sense);
+      return Checksum(buffer, length);
     case 0xFD:
-      if (dataOut && config_.family == ESimFamily::Ali) return AliBlock(packet, buffer, length, sense);
-      return Reject(sense);
+      return AliBlock(packet, buffer, length, sense);
     case 0xFA:
-      if (dataOut && config_.family == ESimFamily::Cvt) return CvtBlock(packet, buffer, length, sense);
-      return Reject(sense);
+      return CvtBlock(packet, buffer, length, sense);
     case 0x3B:
-      if (config_.family == ESimFamily::Mtk5) return WriteBuffer(packet, buffer, length, sense);
-      return Reject(sense);
+      return WriteBuffer(packet, buffer, length, sense);
     default:
       break;
   }
   SetSense(sense, kIllegalRequest, 0x20, 0x00);
   return false;
+}
+
+bool TSimDrive::Violation(uint8_t* sense, const std::string& what, uint8_t asc) {
+  violations_.push_back(what);
+  // A download the drive refused is forgotten: nothing of it may reach the flash.
+  stage_.clear();
+  stagedBanks_.clear();
+  pieces_.clear();
+  nextBlock_ = 0;
+  return Reject(sense, asc);
 }
 
 bool TSimDrive::Inquiry(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t* sense) {
@@ -132,7 +134,7 @@ bool TSimDrive::Inquiry(const uint8_t* packet, uint8_t* buffer, uint32_t length,
   PutPadded(answer + 32, config_.revision, 4);
   PutExact(answer + 38, config_.hardwareId, 2);
   PutExact(answer + 40, config_.dateCode, 6);
-  const uint32_t allocation = packet[4];
+  const uint32_t allocation = static_cast<uint32_t>(packet[3]) << 8 | packet[4];
   CopyAnswer(buffer, std::min(length, allocation), answer, kStandardInquiryData);
   return true;
 }
@@ -189,10 +191,7 @@ bool TSimDrive::StartStopUnit(const uint8_t* packet, uint8_t* sense) {
 }
 
 bool TSimDrive::EventStatus(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t* sense) {
-  if ((packet[1] & 0x01) == 0) {  // only the polled form is supported, as on real drives
-    SetSense(sense, kIllegalRequest, 0x24, 0x00);
-    return false;
-  }
+  (void)sense;
   uint8_t answer[8] = {};
   const uint32_t allocation = (static_cast<uint32_t>(packet[7]) << 8) | packet[8];
   if (packet[4] & 0x10) {
@@ -211,7 +210,7 @@ bool TSimDrive::EventStatus(const uint8_t* packet, uint8_t* buffer, uint32_t len
 }
 
 bool TSimDrive::Vendor(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t direction, uint8_t* sense) {
-  const bool mtkFamily = config_.family == ESimFamily::Mtk || config_.family == ESimFamily::Mtk3;
+  (void)direction;
   switch (packet[5]) {
     case 0x10: {
       uint8_t answer[20] = {};
@@ -221,19 +220,19 @@ bool TSimDrive::Vendor(const uint8_t* packet, uint8_t* buffer, uint32_t length, 
       return true;
     }
     case 0x11:
-      if (direction & SRB_DIR_IN) return MtkRead(packet, buffer, length, sense);
-      return Reject(sense);
+      return MtkRead(packet, buffer, length, sense);
     case 0xA3:
-      if (!mtkFamily || !(direction & SRB_DIR_IN)) return Reject(sense);
       if (buffer) std::memset(buffer, 0, length);
       CopyAnswer(buffer, length, reinterpret_cast<const uint8_t*>("YARO MTK"), 8);
       return true;
-    case 0xA0:
-      if (!mtkFamily || !(direction & SRB_DIR_OUT)) return Reject(sense);
+    default:  // 0xA0: the protocol check let nothing else through
       return MtkWrite(packet, buffer, length, sense);
-    default:
-      return Reject(sense);
   }
+}
+
+bool TSimDrive::OutOfRange(uint8_t* sense, const std::string& what) {
+  violations_.push_back(what + " past the end of the flash ROM");
+  return Reject(sense, 0x21);
 }
 
 bool TSimDrive::Reject(uint8_t* sense, uint8_t asc) {
@@ -267,6 +266,8 @@ void TSimDrive::Commit(size_t begin, size_t end, bool addressInSense) {
   }
   stage_.clear();
   stagedBanks_.clear();
+  pieces_.clear();
+  bank0Length_ = 0;
   nextBlock_ = 0;
   blockCount_ = 0;
   ++commits_;
@@ -277,27 +278,33 @@ void TSimDrive::Commit(size_t begin, size_t end, bool addressInSense) {
 }
 
 bool TSimDrive::MtkWrite(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense) {
-  const uint8_t mode = packet[6];
-  const uint32_t stated = static_cast<uint32_t>(packet[8]) << 8 | packet[9];
   uint32_t staged = 0;
   for (bool b : stagedBanks_) staged += b ? 1 : 0;
-  // The final command names how many banks came (0xE0 + count, low 8 bits); a drive commits
-  // only a complete set of banks 0 .. count - 1.
+  const bool mtk3 = config_.family == ESimFamily::Mtk3;
+  // The final command names how many banks came (0xE0 + count, low 8 bits).
   const bool namesCount = packet[7] == static_cast<uint8_t>(0xE0 + staged);
-  const bool finalShape = (mode == 0x04 || mode == 0x05) && packet[8] == 0x00 && packet[9] == 0x80 && length == 128;
-  if (finalShape && (mode == 0x04 || (namesCount && staged > 0))) {
-    if (!namesCount || staged == 0 || stagedBanks_.size() != staged) {
-      stage_.clear();
-      stagedBanks_.clear();
-      return Reject(sense);
+  const bool final = packet[6] == 0x04 ||
+                     (mtk3 && packet[8] == 0x00 && packet[9] == 0x80 && length == 128 && namesCount && staged > 0);
+  if (final) {
+    // A drive commits only a complete set of banks 0 .. count - 1.
+    if (staged == 0 || stagedBanks_.size() != staged) {
+      return Violation(sense, "final MTK write without a complete set of banks");
     }
-    Commit(0, static_cast<size_t>(staged) * 65536, mode == 0x05);
+    if (!namesCount) return Violation(sense, "final MTK write names another bank count than came");
+    // The final command carries the head of the image that was just sent.
+    const size_t head = std::min<size_t>(128, bank0Length_);
+    if (std::memcmp(data, stage_.data(), head) != 0) {
+      return Violation(sense, "final MTK write carries other bytes than the head of bank 0");
+    }
+    Commit(0, static_cast<size_t>(staged) * 65536, mtk3);
     return true;
   }
-  const uint8_t bank = packet[7];
-  if (mode != 0x05 || stated != length || length % 2 != 0 || !Stage(static_cast<size_t>(bank) * 65536, data, length)) {
-    return Reject(sense);
+  if (packet[10] != 0 || packet[11] != 0) {
+    return Violation(sense, "bank write with bytes 10 and 11 set, or a final write naming the wrong bank count");
   }
+  const uint8_t bank = packet[7];
+  if (!Stage(static_cast<size_t>(bank) * 65536, data, length)) return OutOfRange(sense, "bank write");
+  if (bank == 0) bank0Length_ = length;
   if (stagedBanks_.size() <= bank) stagedBanks_.resize(bank + 1u, false);
   stagedBanks_[bank] = true;
   return true;
@@ -305,7 +312,7 @@ bool TSimDrive::MtkWrite(const uint8_t* packet, const uint8_t* data, uint32_t le
 
 bool TSimDrive::MtkRead(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t* sense) {
   const size_t address = static_cast<size_t>(packet[9]) * 65536 + (static_cast<size_t>(packet[6]) << 8 | packet[7]);
-  if (length != 256 || address + 256 > rom_.size()) return Reject(sense, 0x21);
+  if (address + 256 > rom_.size()) return OutOfRange(sense, "flash read");
   CopyAnswer(buffer, length, rom_.data() + address, 256);
   return true;
 }
@@ -318,18 +325,33 @@ bool TSimDrive::Checksum(uint8_t* buffer, uint32_t length) {
   return true;
 }
 
-// The ALI and CVT downloads: numbered 16 KiB blocks, committed after the last. False, with the
-// download forgotten, for a block the drive would not take.
-bool TSimDrive::TakeBlock(bool valid, uint8_t count, const uint8_t* data, uint32_t length, bool& committed) {
+// The ALI and CVT downloads: numbered 16 KiB blocks, committed after the last. Block numbers
+// and counts travel in one byte; the drive knows its flash size and so how many wraps a count
+// can mean.
+bool TSimDrive::TakeBlock(const SBlockHead& head, const uint8_t* data, uint32_t length, uint8_t* sense,
+                          bool& committed) {
   committed = false;
-  if (!valid || !Stage(static_cast<size_t>(nextBlock_) * 16384, data, length)) {
-    stage_.clear();
-    nextBlock_ = 0;
-    return false;
+  if (nextBlock_ == 0) {
+    const uint32_t maxBlocks = static_cast<uint32_t>(rom_.size() / 16384);
+    uint32_t count = head.count;
+    while (count + 256 <= maxBlocks) count += 256;
+    if (count == 0) return Violation(sense, "download of no blocks");
+    if (count > maxBlocks) return OutOfRange(sense, "download");
+    blockCount_ = count;
+    downloadSum_ = head.sum;
+    downloadTrailer_ = head.trailer;
+  } else if (head.count != static_cast<uint8_t>(blockCount_)) {
+    return Violation(sense, "block count changed within a download");
+  } else if (head.sum != downloadSum_ || head.trailer != downloadTrailer_) {
+    return Violation(sense, "checksum changed within a download");
   }
-  blockCount_ = count;
-  ++nextBlock_;
-  if ((nextBlock_ & 0xFF) == blockCount_) {
+  const uint8_t expected = static_cast<uint8_t>(nextBlock_ + head.firstNumber);
+  if (head.number != expected) {
+    return Violation(sense,
+                     "block " + std::to_string(head.number) + " came where " + std::to_string(expected) + " was due");
+  }
+  if (!Stage(static_cast<size_t>(nextBlock_) * 16384, data, length)) return OutOfRange(sense, "download");
+  if (++nextBlock_ == blockCount_) {
     Commit(0, static_cast<size_t>(nextBlock_) * 16384, false);
     committed = true;
   }
@@ -339,20 +361,17 @@ bool TSimDrive::TakeBlock(bool valid, uint8_t count, const uint8_t* data, uint32
 bool TSimDrive::AliBlock(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense) {
   uint32_t sum = 0;
   for (uint32_t i = 0; i < length && data; ++i) sum += data[i];
-  const bool valid = std::memcmp(packet + 2, "BENQ", 4) == 0 && packet[1] == 0x07 && length == 16384 &&
-                     static_cast<uint16_t>(sum) == (packet[6] << 8 | packet[7]) &&
-                     packet[10] == static_cast<uint8_t>(nextBlock_ + 1) &&
-                     (nextBlock_ == 0 || packet[11] == blockCount_);
+  if (static_cast<uint16_t>(sum) != (packet[6] << 8 | packet[7])) return Violation(sense, "ALI block sum is wrong");
+  const SBlockHead head{packet[10], packet[11], 1, static_cast<uint16_t>(packet[8] << 8 | packet[9]), 0};
   bool committed;
-  return TakeBlock(valid, packet[11], data, length, committed) || Reject(sense);
+  return TakeBlock(head, data, length, sense, committed);
 }
 
 bool TSimDrive::CvtBlock(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense) {
-  const bool valid = length == 16384 && packet[6] == 0x01 && packet[5] == static_cast<uint8_t>(nextBlock_) &&
-                     (nextBlock_ == 0 || packet[11] == blockCount_) && packet[1] == packet[7] &&
-                     packet[2] == packet[8] && packet[3] == packet[9] && packet[4] == packet[10];
+  const SBlockHead head{packet[5], packet[11], 0, static_cast<uint16_t>(packet[2] << 8 | packet[1]),
+                        static_cast<uint16_t>(packet[4] << 8 | packet[3])};
   bool committed;
-  if (!TakeBlock(valid, packet[11], data, length, committed)) return Reject(sense);
+  if (!TakeBlock(head, data, length, sense, committed)) return false;
   if (committed && config_.failLastBlock) {
     SetSense(sense, 0x06, 0x29, 0x00);  // the drive restarted before it answered
     return false;
@@ -362,26 +381,34 @@ bool TSimDrive::CvtBlock(const uint8_t* packet, const uint8_t* data, uint32_t le
 
 bool TSimDrive::WriteBuffer(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense) {
   const uint32_t offset = static_cast<uint32_t>(packet[3]) << 16 | packet[4] << 8 | packet[5];
-  const uint32_t stated = static_cast<uint32_t>(packet[6]) << 16 | packet[7] << 8 | packet[8];
   const uint32_t bank = offset / 65536;
+  if (pieces_.size() <= bank) pieces_.resize(bank + 1u, 0);
   if (packet[1] == 0x06) {
-    if (stated != length || length != 8192 || !Stage(offset, data, length)) return Reject(sense);
+    if (!Stage(offset, data, length)) return OutOfRange(sense, "download piece");
     if (stagedBanks_.size() <= bank) stagedBanks_.resize(bank + 1, false);
     stagedBanks_[bank] = true;
+    pieces_[bank] = static_cast<uint8_t>(pieces_[bank] | 1u << (offset % 65536 / 8192));
     return true;
   }
-  if (packet[1] == 0x07 && stated == 0 && offset % 65536 == 0 && bank < stagedBanks_.size() && stagedBanks_[bank]) {
-    // Saves this bank only; another bank's download stays staged.
-    std::vector<uint8_t> keep = stage_;
-    std::vector<bool> keepBanks = stagedBanks_;
-    Commit(offset, offset + 65536u, false);
-    stage_ = std::move(keep);
-    stagedBanks_ = std::move(keepBanks);
-    stagedBanks_[bank] = false;
-    for (size_t p = offset; p < offset + 65536u && p < stage_.size(); ++p) stage_[p] = 0;
-    return true;
+  // A save of a bank that did not come whole would put a partial download into the flash.
+  if (pieces_[bank] != 0xFF) {
+    int came = 0;
+    for (int i = 0; i < 8; ++i) came += (pieces_[bank] >> i) & 1;
+    return Violation(
+        sense, "save of bank " + std::to_string(bank) + " after " + std::to_string(came) + " of its eight pieces");
   }
-  return Reject(sense);
+  // Saves this bank only; another bank's download stays staged.
+  std::vector<uint8_t> keep = stage_;
+  std::vector<bool> keepBanks = stagedBanks_;
+  std::vector<uint8_t> keepPieces = pieces_;
+  Commit(offset, offset + 65536u, false);
+  stage_ = std::move(keep);
+  stagedBanks_ = std::move(keepBanks);
+  pieces_ = std::move(keepPieces);
+  stagedBanks_[bank] = false;
+  pieces_[bank] = 0;
+  for (size_t p = offset; p < offset + 65536u && p < stage_.size(); ++p) stage_[p] = 0;
+  return true;
 }
 
 bool TSimDrive::LoadRom(std::string& error) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ class TSimDrive {
   const SSimDriveConfig& Config() const { return config_; }
   SSimDriveConfig& MutableConfig() { return config_; }
   const std::vector<SSimLogEntry>& Log() const { return log_; }
+  // Every command the drive refused as a breach of the protocol, in words.
+  const std::vector<std::string>& Violations() const { return violations_; }
   void ClearLog() { log_.clear(); }
 
   bool TrayOpen() const { return trayOpen_; }
@@ -56,11 +59,22 @@ class TSimDrive {
   bool Checksum(uint8_t* buffer, uint32_t length);
   bool AliBlock(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense);
   bool CvtBlock(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense);
-  bool TakeBlock(bool valid, uint8_t count, const uint8_t* data, uint32_t length, bool& committed);
+  // What a numbered download block states about itself.
+  struct SBlockHead {
+    uint8_t number;       // as sent: the block's index plus firstNumber, low 8 bits
+    uint8_t count;        // the download's block count, low 8 bits
+    uint8_t firstNumber;  // the number of the first block: 1 for ALI, 0 for CVT
+    uint16_t sum;
+    uint16_t trailer;
+  };
+  bool TakeBlock(const SBlockHead& head, const uint8_t* data, uint32_t length, uint8_t* sense, bool& committed);
   bool WriteBuffer(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense);
   bool Stage(size_t offset, const uint8_t* data, size_t length);
   void Commit(size_t begin, size_t end, bool addressInSense);
   bool Reject(uint8_t* sense, uint8_t asc = 0x24);
+  // Refuses a command that breaks the protocol (0x24: a field; 0x20: an unknown command), records why.
+  bool Violation(uint8_t* sense, const std::string& what, uint8_t asc = 0x24);
+  bool OutOfRange(uint8_t* sense, const std::string& what);
   bool Preserved(size_t address) const;
 
   SSimDriveConfig config_;
@@ -71,9 +85,14 @@ class TSimDrive {
   uint32_t commands_ = 0;
   std::vector<uint8_t> rom_;
   std::vector<SSimLogEntry> log_;
+  std::vector<std::string> violations_;
   // A flash in progress: what was sent so far, read as zero where nothing was.
   std::vector<uint8_t> stage_;
   std::vector<bool> stagedBanks_;
+  size_t bank0Length_ = 0;
+  std::vector<uint8_t> pieces_;              // WRITE BUFFER: bit i set when piece i of the bank came
+  std::optional<uint16_t> downloadSum_;      // ALI image sum, or CVT header checksum, of the download
+  std::optional<uint16_t> downloadTrailer_;  // CVT trailer word of the download
   uint32_t nextBlock_ = 0;
   uint32_t blockCount_ = 0;
   uint32_t busyLeft_ = 0;

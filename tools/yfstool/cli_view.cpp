@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 
 #include "app/mainflash.h"
@@ -16,7 +17,8 @@ constexpr int kMaxUnattendedDiscPasses = 3;
 constexpr int kBarWidth = 40;
 }  // namespace
 
-TCliView::TCliView(SCliAnswers answers) : answers_(answers), progressOnTerminal_(::isatty(STDERR_FILENO) == 1) {}
+TCliView::TCliView(SCliAnswers answers, std::istream& terminal)
+    : answers_(answers), terminal_(terminal), progressOnTerminal_(::isatty(STDERR_FILENO) == 1) {}
 
 void TCliView::EndProgressLine() {
   if (progressShown_) {
@@ -47,9 +49,11 @@ void TCliView::SetProgressPosition(int position) {
             << std::string(static_cast<size_t>(kBarWidth - filled), ' ') << "] " << std::flush;
 }
 
+// During a run the message box only ever tells why it stopped: that is an error's place.
 void TCliView::ShowMessage(const std::string& text) {
   EndProgressLine();
-  std::cout << text << std::endl;
+  std::cout << std::flush;
+  std::cerr << text << std::endl;
 }
 
 void TCliView::ErrorBox(const std::string& text) {
@@ -63,11 +67,26 @@ std::string TCliView::EditText(EEdit edit) const {
   return it == edits_.end() ? std::string() : it->second;
 }
 
+std::optional<bool> ParseAnswer(std::string answer) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!answer.empty() && blank(answer.back())) answer.pop_back();
+  answer.erase(0, std::min(answer.size(), answer.find_first_not_of(" \t")));
+  std::transform(answer.begin(), answer.end(), answer.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (answer == "y" || answer == "yes" || answer == "ok") return true;
+  // Enter gives the safe answer: nothing is written, nothing restarts.
+  if (answer.empty() || answer == "n" || answer == "no" || answer == "cancel") return false;
+  return std::nullopt;
+}
+
 bool TCliView::AskTerminal(const std::string& text) {
-  std::cout << text << "\n[OK/Cancel] " << std::flush;
-  std::string answer;
-  if (!std::getline(std::cin, answer)) return false;
-  return answer == "OK" || answer == "ok" || answer == "y" || answer == "yes" || answer.empty();
+  std::cout << text << "\n[yes/ok = OK, no/Enter = Cancel] " << std::flush;
+  std::string line;
+  while (std::getline(terminal_, line)) {
+    if (const auto answer = ParseAnswer(line)) return *answer;
+    std::cout << "Please answer yes or no: " << std::flush;
+  }
+  return false;  // nobody left to answer
 }
 
 bool TCliView::Question(const std::string& text) {

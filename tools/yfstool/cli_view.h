@@ -2,6 +2,7 @@
 // The window as text: list lines on standard output, the progress bar on standard error when
 // that is a terminal, message boxes as text and question boxes asked on the terminal.
 
+#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,9 +18,12 @@ struct SCliAnswers {
   bool interactive = false;    // a terminal can answer
 };
 
+// A typed answer to a question: OK, Cancel, or nothing recognised (ask again).
+std::optional<bool> ParseAnswer(std::string answer);
+
 class TCliView final : public IView {
  public:
-  explicit TCliView(SCliAnswers answers);
+  explicit TCliView(SCliAnswers answers, std::istream& terminal = std::cin);
 
   void AddLine(const std::string& line) override;
   void DeleteFirstLine() override;
@@ -62,6 +66,7 @@ class TCliView final : public IView {
   bool AskTerminal(const std::string& text);
 
   SCliAnswers answers_;
+  std::istream& terminal_;
   bool progressOnTerminal_;
   bool progressShown_ = false;
   int lastDrawn_ = -1;

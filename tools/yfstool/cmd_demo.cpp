@@ -173,11 +173,12 @@ int RunDemo(const SDemoArgs& a) {
                                         (dir / "params.ini").string()};
     if (Spawn(package, {}) != 0) return Fail("packaging the updater failed");
     std::cout << "Packaged " << updater.string() << "; it runs in updater mode:\n" << std::endl;
-    rc = Spawn({updater.string(), "flash", "--yes", "--no-reboot", "--backup", (dir / "old-firmware.bin").string()},
+    rc = Spawn({updater.string(), "flash", "--drive", "0", "--yes", "--no-reboot", "--backup",
+                (dir / "old-firmware.bin").string()},
                env);
   } else {
-    rc = Spawn({self.string(), "flash", firmwareFile.string(), "--params", (dir / "params.ini").string(), "--yes",
-                "--no-reboot", "--backup", (dir / "old-firmware.bin").string()},
+    rc = Spawn({self.string(), "flash", firmwareFile.string(), "--drive", "0", "--params",
+                (dir / "params.ini").string(), "--yes", "--no-reboot", "--backup", (dir / "old-firmware.bin").string()},
                env);
   }
   std::cout << std::endl;

@@ -23,7 +23,7 @@ namespace {
 struct SFlashArgs {
   std::string file, params, backup;
   int drive = -1;
-  bool yes = false, verify = false, noVerify = false, reboot = false, noReboot = false;
+  bool yes = false, force = false, verify = false, noVerify = false, reboot = false, noReboot = false;
 };
 
 std::string DriveListText(const TDriveList& drives) {
@@ -96,8 +96,8 @@ int RunFlash(const SFlashArgs& a) {
   }
   if (!form.StartEnabled()) return 1;
 
+  const auto& matched = form.MatchedDrives;
   if (a.drive >= 0) {
-    const auto& matched = form.MatchedDrives;
     const auto it = std::find(matched.begin(), matched.end(), static_cast<EDriveIndex>(a.drive));
     if (a.drive > 255 || it == matched.end()) {
       return Fail("drive " + std::to_string(a.drive) +
@@ -105,6 +105,13 @@ int RunFlash(const SFlashArgs& a) {
     }
     view.SetSelectorIndex(static_cast<int>(it - matched.begin()));
     form.SelDeviceChange();
+    if (!form.StartEnabled()) return 1;  // no embedded container conforms to that drive
+  } else if (matched.size() > 1) {
+    // Guessing the first would write whichever drive the system happened to number first.
+    for (int i = 0; i < view.SelectorCount(); ++i) {
+      std::cerr << "  --drive " << int(matched[static_cast<size_t>(i)]) << "  " << view.SelectorItem(i) << '\n';
+    }
+    return Fail("more than one drive fits the firmware (listed above); choose one with --drive N. Nothing was written");
   }
   if (a.verify || a.noVerify) {
     view.SetVerifyChecked(a.verify);
@@ -113,6 +120,21 @@ int RunFlash(const SFlashArgs& a) {
   const EDriveIndex drive = *form.SelectedDrive();
   std::cout << "Firmware: " << view.EditText(EEdit::Edit1) << " checksum " << view.EditText(EEdit::Edit2) << "\n"
             << "Drive " << int(drive) << ": " << view.SelectorItem(view.SelectorIndex()) << std::endl;
+
+  // The window shows both identities before anyone clicks Start; the terminal asks.
+  const FirmwareImage& image = *form.Firmware.CurrentFirmware.image;
+  const std::string driveModel = GetDriveModelName(*s.atapi, drive);
+  const std::string firmwareModel = GetModelName(image.data(), image.size());
+  const bool sameModel = driveModel == firmwareModel;
+  if (!sameModel && !a.force) {
+    return Fail("drive " + std::to_string(drive) + " is a \"" + driveModel + "\", the firmware is for a \"" +
+                firmwareModel + "\". Nothing was written; give --force to write it all the same");
+  }
+  const std::string question =
+      sameModel ? "Write this firmware into drive " + std::to_string(drive) + "?"
+                : "The drive's model differs from the firmware's (--force). Write this firmware into drive " +
+                      std::to_string(drive) + " all the same?";
+  if (!view.Question(question)) return Fail("nothing was written");
 
   // Held from the backup to the end of the run, so that nobody writes the drive in between.
   if (const auto holder = platform.LockDrive(drive)) return Fail(*holder);
@@ -129,7 +151,11 @@ int RunFlash(const SFlashArgs& a) {
   form.BitBtn2Click();
   PrintSimulationSummary(s);
   form.FormClose();
-  return form.LastRun() == ERunOutcome::Completed ? 0 : 1;
+  const bool completed = form.LastRun() == ERunOutcome::Completed;
+  // Silent mode shows nothing of the run: this line still says how it ended.
+  if (!completed) return Fail("the update of drive " + std::to_string(drive) + " did not complete");
+  if (form.SilentMode) std::cout << "The update of drive " << int(drive) << " completed" << std::endl;
+  return 0;
 }
 
 int RunDump(int driveNumber, const std::string& size, const std::string& like, const std::string& out) {
@@ -209,6 +235,7 @@ void AddFlashCommands(CLI::App& app, TRunner& runner) {
     cmd->add_option("FILE", a->file, "Container file (tool mode)");
     cmd->add_option("--drive", a->drive, "Drive index among those that fit (default: the first)");
     cmd->add_flag("--yes", a->yes, "Answer OK to every question but the restart question");
+    cmd->add_flag("--force", a->force, "Allow writing firmware whose model differs from the drive's");
     cmd->add_flag("--verify", a->verify, "Verify after flashing");
     cmd->add_flag("--no-verify", a->noVerify, "Do not verify after flashing");
     cmd->add_flag("--reboot", a->reboot, "Answer OK to the restart question");

@@ -1,0 +1,19 @@
+#pragma once
+// What a drive of each family takes on the wire, decoded here on its own terms: the simulated
+// drive must never share code with the packet builders, or a wrong builder would look right.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "sim/sim_config.h"
+
+namespace yfs {
+
+// Why a command's bytes, data direction or length break the protocol of a drive of this family,
+// or nothing when they are well formed. Checks one command on its own; what depends on earlier
+// commands (block order, sums of a download) is the drive's to check.
+std::optional<std::string> ProtocolViolation(ESimFamily family, const uint8_t* packet, uint32_t length,
+                                             uint8_t direction);
+
+}  // namespace yfs
