@@ -3,12 +3,19 @@
 #include "app_fixture.h"
 #include "container_builder.h"
 #include "flash/packets.h"
+#include "flash_rig.h"
 
 namespace yfs {
 namespace {
 
 using test::AppFixture;
 using Matching = AppFixture;
+
+std::string Hex4(uint16_t v) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", v);
+  return text;
+}
 
 const char* kUpdaterAllOff =
     "[Main]\r\nUpdater=1\r\n[Other settings]\r\nCheckSum=0\r\nHardwareID=0\r\nModelName=0\r\nAvailableModel=0\r\n";
@@ -103,6 +110,72 @@ TEST_F(Matching, SlotFailingItsChecksumIsReleased) {
   EXPECT_FALSE(f.Firmware.EmbeddedSlot[0].present);
   EXPECT_EQ(view.edits[EEdit::Edit1], std::string(test::kModel) + " 1.10 ");
   EXPECT_TRUE(f.StartEnabled());
+}
+
+// An updater with a container for each of two models, two such drives: whichever drive is
+// selected, by the selector's event or behind its back, gets the container made for it.
+class SeveralContainers : public AppFixture {
+ protected:
+  void UpdateSecondDriveThenFirst(bool withEvent) {
+    const std::string other = "YARO    DVDRW YR-9999S  ";
+    const auto imageA = test::IdentityImage(2 * 65536, test::kModel, "1.10", "B7", 1);
+    const auto imageB = test::IdentityImage(2 * 65536, other, "2.20", "C1", 9);
+    Add(test::DriveLike("YARO", "DVDRW YR-1633S", "B7"));
+    Add(test::DriveLike("YARO", "DVDRW YR-9999S", "C1"));
+    EmbedYfs(0, test::Container(imageA, 1));
+    EmbedYfs(1, test::Container(imageB, 1));
+    Params("[Main]\r\nUpdater=1\r\n[Other settings]\r\nModelName=1\r\nHardwareID=1\r\nVerify=1\r\n");
+    TMainForm& f = Start();
+    ASSERT_TRUE(view.errors.empty()) << view.errors[0];
+    ASSERT_EQ(f.MatchedDrives, (TDriveList{0, 1}));
+    EXPECT_EQ(view.edits[EEdit::Edit1], std::string(test::kModel) + " 1.10 ");
+
+    view.SetSelectorIndex(1);
+    if (withEvent) {
+      f.SelDeviceChange();
+      EXPECT_EQ(view.edits[EEdit::Edit1], other + " 2.20 ");  // the user sees what will be written
+      EXPECT_EQ(view.edits[EEdit::Edit2], Hex4(GetCheckSum(imageB.data(), imageB.size())));
+      EXPECT_TRUE(f.StartEnabled());
+    }
+    f.BitBtn2Click();
+    EXPECT_EQ(f.LastRun(), ERunOutcome::Completed);
+    EXPECT_TRUE(test::RomMatches(adapter.Drive(1).Rom(), imageB, {}));
+    EXPECT_EQ(adapter.Drive(0).Commits(), 0u);
+    EXPECT_EQ(view.edits[EEdit::Edit1], other + " 2.20 ");
+
+    // And back: the first drive gets its own container again.
+    view.SetSelectorIndex(0);
+    f.BitBtn2Click();
+    EXPECT_EQ(f.LastRun(), ERunOutcome::Completed);
+    EXPECT_TRUE(test::RomMatches(adapter.Drive(0).Rom(), imageA, {}));
+    EXPECT_TRUE(test::RomMatches(adapter.Drive(1).Rom(), imageB, {}));
+    f.FormClose();
+  }
+};
+
+TEST_F(SeveralContainers, SelectedWithTheSelectorsEvent) { UpdateSecondDriveThenFirst(true); }
+TEST_F(SeveralContainers, SelectionChangedWithoutTheEvent) { UpdateSecondDriveThenFirst(false); }
+
+// A drive listed because one container's model fits it, which no container fits in whole, is
+// never written: selecting it says so and Start stays off.
+TEST_F(Matching, ADriveNoContainerConformsToIsNeverWritten) {
+  Add(test::DriveLike("YARO", "DVDRW YR-1633S", "B7"));
+  Add(test::DriveLike("YARO", "DVDRW YR-9999S", "Z9"));
+  EmbedYfs(0, test::Container(test::IdentityImage(2 * 65536, test::kModel, "1.10", "B7", 1), 1));
+  EmbedYfs(1, test::Container(test::IdentityImage(2 * 65536, "YARO    DVDRW YR-9999S  ", "2.20", "C1", 9), 1));
+  Params("[Main]\r\nUpdater=1\r\n[Other settings]\r\nModelName=1\r\nHardwareID=0\r\n");
+  TMainForm& f = Start();
+  ASSERT_EQ(f.MatchedDrives, (TDriveList{0, 1}));
+  ASSERT_TRUE(f.StartEnabled());
+  view.SetSelectorIndex(1);
+  f.SelDeviceChange();
+  EXPECT_EQ(view.errors, std::vector<std::string>{"No conforming YFS"});
+  EXPECT_FALSE(f.StartEnabled());
+  f.BitBtn2Click();  // even when the button is reached some other way
+  EXPECT_EQ(f.LastRun(), ERunOutcome::Failed);
+  EXPECT_FALSE(f.StartEnabled());
+  EXPECT_EQ(adapter.Drive(1).Commits(), 0u);
+  EXPECT_EQ(adapter.Drive(0).Commits(), 0u);
 }
 
 TEST_F(Matching, PioneerLinesCarryTheDateCode) {

@@ -257,6 +257,60 @@ TEST(CvtMethod, BlocksFailureTextAndTheIgnoredLastBlock) {
   EXPECT_TRUE(empty.Commands(0xFA).empty());
 }
 
+// Once the drive may be writing its flash, no way out of a method reports before the drive
+// answers ready again: the last command of each failed or odd ending is a TEST UNIT READY that
+// the drive answered.
+TEST(EndOfFlashWait, EveryEndingAfterTheDriveBeganWritingWaitsForIt) {
+  struct SCase {
+    const char* name;
+    ESimFamily family;
+    size_t imageSize;
+    uint32_t failCommand;  // counted with the scan's inquiry first
+    std::optional<SSimSense> lastBlockSense;
+    TFailure result;
+  };
+  const std::vector<SCase> cases = {
+      {"CVT last block answered NOT READY while it commits", ESimFamily::Cvt, 3 * 16384 - 40, 0,
+       SSimSense{0x02, 0x04, 0x01}, std::nullopt},
+      {"CVT last block refused outright", ESimFamily::Cvt, 3 * 16384 - 40, 1 + 1 + 3, std::nullopt,
+       std::string("Firmware update failure (05:24:00)")},
+      {"MTK5 piece of bank 0 fails after bank 1 was saved", ESimFamily::Mtk5, 131072, 1 + 8 + 1 + 3, std::nullopt,
+       std::string("Flash failed !")},
+      {"ALI last block fails", ESimFamily::Ali, 4 * 16384, 1 + 4, std::nullopt, std::string("Flash failed !")},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    SSimDriveConfig cfg = FamilyDrive(k.family);
+    cfg.busyPolls = 3;
+    cfg.disc = true;  // so that ready is a plain GOOD
+    cfg.failCommand = k.failCommand;
+    if (k.lastBlockSense) {
+      cfg.failLastBlock = true;
+      cfg.lastBlockSense = *k.lastBlockSense;
+    }
+    SFlashRig rig(cfg);
+    FirmwareImage image = Pattern(k.imageSize, 5);
+    SYFSParameter param;
+    auto c = rig.Context(image, param);
+    const EFlashMethod method = k.family == ESimFamily::Cvt    ? EFlashMethod::Cvt
+                                : k.family == ESimFamily::Mtk5 ? EFlashMethod::Mtk5
+                                                               : EFlashMethod::Ali;
+    EXPECT_EQ(RunFlashMethod(method, c), k.result);
+    const auto& log = rig.drive->Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().packet[0], 0x00);
+    EXPECT_TRUE(log.back().succeeded);
+    if (k.family == ESimFamily::Mtk5) {
+      // The drive was busy saving bank 1 when the failure came, and that was waited out.
+      EXPECT_EQ(rig.drive->Commits(), 1u);
+      size_t busy = 0;
+      for (const auto& e : log) busy += e.packet[0] == 0x00 && !e.succeeded;
+      EXPECT_EQ(busy, 3u);
+    }
+    EXPECT_TRUE(rig.drive->Violations().empty()) << rig.drive->Violations().front();
+  }
+}
+
 TEST(EndOfFlashWait, DriveThatNeverComesBackIsReported) {
   for (ESimFamily family : {ESimFamily::Mtk, ESimFamily::Mtk3, ESimFamily::Mtk5, ESimFamily::Ali}) {
     SSimDriveConfig cfg = FamilyDrive(family);

@@ -98,5 +98,171 @@ TEST(SimDrive, RejectionsAndInjectedFaults) {
   EXPECT_EQ(hung.Execute(packet, nullptr, 0, SRB_DIR_NONE, sense), ESimResult::Hang);
 }
 
+// Every byte, direction and length the protocol fixes is checked by the drive itself; a breach
+// is refused with ILLEGAL REQUEST, recorded in words, and nothing of it reaches the flash.
+struct SStep {
+  std::vector<uint8_t> packet;
+  uint32_t length = 0;
+  uint8_t direction = SRB_DIR_NONE;
+  uint8_t fill = 0;  // the data-out bytes
+};
+
+std::vector<uint8_t> Vendor(std::initializer_list<uint8_t> tail) {
+  std::vector<uint8_t> p = {0x5A, 0x00, 0x38, 0x59, 0x41};
+  p.insert(p.end(), tail);
+  return p;
+}
+
+SStep AliBlock(uint8_t number, uint8_t count, uint8_t fill, uint16_t imageSum) {
+  const uint16_t blockSum = static_cast<uint16_t>(16384u * fill);
+  return {{0xFD, 0x07, 'B', 'E', 'N', 'Q', uint8_t(blockSum >> 8), uint8_t(blockSum), uint8_t(imageSum >> 8),
+           uint8_t(imageSum), number, count},
+          16384,
+          SRB_DIR_OUT,
+          fill};
+}
+
+SStep CvtBlock(uint8_t index, uint8_t count) {
+  return {{0xFA, 0x34, 0x12, 0x78, 0x56, index, 0x01, 0x34, 0x12, 0x78, 0x56, count}, 16384, SRB_DIR_OUT, 7};
+}
+
+SStep Piece(uint8_t bank, uint8_t i) {
+  return {{0x3B, 0x06, 0, bank, uint8_t(i * 0x20), 0, 0, 0x20, 0}, 8192, SRB_DIR_OUT, 9};
+}
+
+bool Step(TSimDrive& drive, const SStep& step) {
+  uint8_t packet[12] = {};
+  std::copy(step.packet.begin(), step.packet.end(), packet);
+  std::vector<uint8_t> data(step.length, step.fill);
+  uint8_t sense[18];
+  const bool ok = drive.Execute(packet, step.length ? data.data() : nullptr, step.length, step.direction, sense) ==
+                  ESimResult::Good;
+  if (!ok) EXPECT_EQ(sense[2] & 0x0F, 0x05);
+  return ok;
+}
+
+TEST(StrictDrive, RefusesEveryBreachOfTheProtocol) {
+  struct SCase {
+    const char* name;
+    ESimFamily family;
+    std::vector<SStep> before;  // accepted first
+    SStep breach;
+    const char* recorded;
+  };
+  const uint8_t in = SRB_DIR_IN, out = SRB_DIR_OUT;
+  const std::vector<SCase> cases = {
+      {"junk in TEST UNIT READY",
+       ESimFamily::Mtk,
+       {},
+       {{0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+       "byte 11 is reserved"},
+      {"tray command that waits for the tray", ESimFamily::Mtk, {}, {{0x1B, 0, 0, 0, 3}}, "immediate bit"},
+      {"event status not polled", ESimFamily::Mtk, {}, {{0x4A, 0, 0, 0, 0x50, 0, 0, 0, 16}, 16, in}, "not polled"},
+      {"query with data out", ESimFamily::Mtk, {}, {Vendor({0xA3}), 65535, out}, "data direction 0x10"},
+      {"bank write longer than it states",
+       ESimFamily::Mtk,
+       {},
+       {Vendor({0xA0, 5, 0, 0, 16}), 18, out},
+       "transfer length 18"},
+      {"junk after a bank write's length",
+       ESimFamily::Mtk,
+       {},
+       {Vendor({0xA0, 5, 0, 0, 16, 0, 1}), 16, out},
+       "byte 11 is reserved"},
+      {"MTK's final mode on an MTK3 drive",
+       ESimFamily::Mtk3,
+       {},
+       {Vendor({0xA0, 4, 0xE1, 0, 0x80}), 128, out},
+       "mode 0x04 to an MTK3 drive"},
+      {"MTK write to a CVT drive", ESimFamily::Cvt, {}, {Vendor({0xA0, 5, 0, 0, 16}), 16, out}, "another family"},
+      {"WRITE BUFFER to buffer 1", ESimFamily::Mtk5, {}, {{0x3B, 6, 1, 0, 0, 0, 0, 0x20, 0}, 8192, out}, "buffer 1"},
+      {"WRITE BUFFER to an MTK drive", ESimFamily::Mtk, {}, Piece(0, 0), "another family"},
+      {"save as data out", ESimFamily::Mtk5, {}, {{0x3B, 7, 0, 1}, 16, out}, "data direction 0x10"},
+      {"ALI block to a CVT drive", ESimFamily::Cvt, {}, AliBlock(1, 1, 3, 0), "another family"},
+      {"checksum read of 4 bytes",
+       ESimFamily::Mtk,
+       {},
+       {{0x5A, 0, 0x33, 0x59, 0x41, 0x42}, 4, in},
+       "transfer length 4"},
+      {"CVT block with two header checksums",
+       ESimFamily::Cvt,
+       {},
+       {{0xFA, 0x34, 0x12, 0x78, 0x56, 0, 1, 0x12, 0x34, 0x78, 0x56, 1}, 16384, out},
+       "two different header"},
+      {"unknown operation code", ESimFamily::Mtk, {}, {{0xE7}}, "operation code 0xE7"},
+      {"ALI block with a wrong block sum",
+       ESimFamily::Ali,
+       {},
+       {{0xFD, 7, 'B', 'E', 'N', 'Q', 0, 1, 0, 0, 1, 2}, 16384, out, 3},
+       "ALI block sum"},
+      {"ALI image sum that changes",
+       ESimFamily::Ali,
+       {AliBlock(1, 3, 3, 0x1111)},
+       AliBlock(2, 3, 3, 0x2222),
+       "checksum changed"},
+      {"ALI block out of order", ESimFamily::Ali, {AliBlock(1, 3, 3, 0)}, AliBlock(3, 3, 3, 0), "block 3 came where 2"},
+      {"CVT download that starts at block 1", ESimFamily::Cvt, {}, CvtBlock(1, 3), "block 1 came where 0"},
+      {"CVT block count that changes", ESimFamily::Cvt, {CvtBlock(0, 3)}, CvtBlock(1, 4), "block count changed"},
+      {"save after one of eight pieces",
+       ESimFamily::Mtk5,
+       {Piece(1, 0)},
+       {{0x3B, 7, 0, 1}},
+       "save of bank 1 after 1 of its eight pieces"},
+      {"final write carrying other bytes than the image head",
+       ESimFamily::Mtk,
+       {{Vendor({0xA0, 5, 0, 0x01, 0x00}), 256, out, 4}},
+       {Vendor({0xA0, 4, 0xE1, 0, 0x80}), 128, out, 5},
+       "head of bank 0"},
+      {"final write naming three banks after one",
+       ESimFamily::Mtk,
+       {{Vendor({0xA0, 5, 0, 0x01, 0x00}), 256, out, 4}},
+       {Vendor({0xA0, 4, 0xE3, 0, 0x80}), 128, out, 4},
+       "names another bank count"},
+      {"bank write past the ROM", ESimFamily::Mtk, {}, {Vendor({0xA0, 5, 0x20, 0, 16}), 16, out}, "past the end"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    SSimDriveConfig c;
+    c.family = k.family;
+    c.romSize = 256 * 1024;
+    TSimDrive drive(c);
+    for (const auto& step : k.before) ASSERT_TRUE(Step(drive, step));
+    EXPECT_FALSE(Step(drive, k.breach));
+    ASSERT_EQ(drive.Violations().size(), 1u);
+    EXPECT_NE(drive.Violations()[0].find(k.recorded), std::string::npos) << drive.Violations()[0];
+    EXPECT_EQ(drive.Commits(), 0u);
+    EXPECT_EQ(drive.Rom(), std::vector<uint8_t>(c.romSize, 0));
+  }
+}
+
+TEST(StrictDrive, AliCountsWrapOnlyAsFarAsTheFlashReaches) {
+  SSimDriveConfig c;
+  c.family = ESimFamily::Ali;
+  c.romSize = 512 * 16384;  // room for 300 blocks, so a count byte of 44 means 300
+  TSimDrive drive(c);
+  for (uint32_t j = 0; j < 300; ++j) {
+    ASSERT_TRUE(Step(drive, AliBlock(static_cast<uint8_t>(j + 1), 300 & 0xFF, static_cast<uint8_t>(j % 7 + 1), 0)));
+    ASSERT_EQ(drive.Commits(), j + 1 == 300 ? 1u : 0u) << "block " << j + 1;
+  }
+  EXPECT_EQ(drive.Rom()[299 * 16384], 299 % 7 + 1);
+  EXPECT_EQ(drive.Rom()[300 * 16384], 0);
+}
+
+TEST(StrictDrive, AnswersInquiryWhileBusy) {
+  SSimDriveConfig c;
+  c.busyPolls = 5;
+  c.romSize = 65536;
+  TSimDrive drive(c);
+  ASSERT_TRUE(Step(drive, {Vendor({0xA0, 5, 0, 0x01, 0x00}), 256, SRB_DIR_OUT, 4}));
+  ASSERT_TRUE(Step(drive, {Vendor({0xA0, 4, 0xE1, 0, 0x80}), 128, SRB_DIR_OUT, 4}));
+  ASSERT_EQ(drive.Commits(), 1u);
+  uint8_t answer[96] = {};
+  EXPECT_TRUE(Send(drive, {0x12, 0, 0, 0, 96}, answer, 96, SRB_DIR_IN).ok);
+  EXPECT_EQ(std::memcmp(answer + 8, "YARO", 4), 0);
+  const SAnswer busy = Send(drive, {0x5A, 0, 0x38, 0x59, 0x41, 0x10, 0, 0, 0, 4}, answer, 20, SRB_DIR_IN);
+  EXPECT_EQ(busy.key, 0x02);  // everything else waits for the flash
+  EXPECT_TRUE(drive.Violations().empty());
+}
+
 }  // namespace
 }  // namespace yfs

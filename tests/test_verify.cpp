@@ -81,6 +81,22 @@ TEST(VerifyFlash, OneModelIsVerifiedByTheDrivesChecksum) {
   EXPECT_FALSE(VerifyFlash(c, uint16_t(romSum + 1)));
   EXPECT_EQ(rig.view.messages, std::vector<std::string>{"Flash Verify Error!"});
 
+  // A drive that is not back, or that does not answer, is not verified, even when a cleared
+  // answer would equal the sum.
+  SSimDriveConfig away = cfg;
+  away.neverReady = true;
+  SVerifyRig gone(image, away);
+  auto g = gone.Context(image, param);
+  EXPECT_FALSE(VerifyFlash(g, 0));
+  EXPECT_EQ(gone.view.messages, std::vector<std::string>{"Drive 0 did not become ready within 120 seconds"});
+  for (const auto& e : gone.Commands(0x5A)) EXPECT_NE(e.packet[2], 0x33);  // never asked
+  SSimDriveConfig mute = cfg;
+  mute.failOpcode = 0x5A;
+  SVerifyRig silent(image, mute);
+  auto m = silent.Context(image, param);
+  EXPECT_FALSE(VerifyFlash(m, 0));
+  EXPECT_EQ(silent.view.messages, std::vector<std::string>{"Flash Verify Error!"});
+
   // At the very start of the model name it does not count.
   SSimDriveConfig first = FamilyDrive(ESimFamily::Mtk, 8192);
   first.vendor = "KV-R318/";

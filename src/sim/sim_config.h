@@ -49,6 +49,7 @@ struct SSimDriveConfig {
   bool neverReady = false;
   uint32_t hangCommand = 0;
   bool failLastBlock = false;  // CVT: the last block answers an error after committing, as a restarting drive does
+  SSimSense lastBlockSense{0x06, 0x29, 0x00};  // that error: UNIT ATTENTION, power on or reset
 };
 
 }  // namespace yfs

@@ -373,7 +373,7 @@ bool TSimDrive::CvtBlock(const uint8_t* packet, const uint8_t* data, uint32_t le
   bool committed;
   if (!TakeBlock(head, data, length, sense, committed)) return false;
   if (committed && config_.failLastBlock) {
-    SetSense(sense, 0x06, 0x29, 0x00);  // the drive restarted before it answered
+    SetSense(sense, config_.lastBlockSense.key, config_.lastBlockSense.asc, config_.lastBlockSense.ascq);
     return false;
   }
   return true;
