@@ -112,8 +112,9 @@ TEST_F(Matching, SlotFailingItsChecksumIsReleased) {
   EXPECT_TRUE(f.StartEnabled());
 }
 
-// An updater with a container for each of two models, two such drives: whichever drive is
-// selected, by the selector's event or behind its back, gets the container made for it.
+// An updater with a container for each of two models, two such drives and one that fits
+// neither: whichever drive is selected, by the selector's event or behind its back, gets the
+// container made for it, and the selector's line decides which drive that is.
 class SeveralContainers : public AppFixture {
  protected:
   void UpdateSecondDriveThenFirst(bool withEvent) {
@@ -121,13 +122,14 @@ class SeveralContainers : public AppFixture {
     const auto imageA = test::IdentityImage(2 * 65536, test::kModel, "1.10", "B7", 1);
     const auto imageB = test::IdentityImage(2 * 65536, other, "2.20", "C1", 9);
     Add(test::DriveLike("YARO", "DVDRW YR-1633S", "B7"));
+    Add(test::DriveLike("OTHER", "CD-ROM 52X", "A1"));  // excluded: no container's model
     Add(test::DriveLike("YARO", "DVDRW YR-9999S", "C1"));
     EmbedYfs(0, test::Container(imageA, 1));
     EmbedYfs(1, test::Container(imageB, 1));
     Params("[Main]\r\nUpdater=1\r\n[Other settings]\r\nModelName=1\r\nHardwareID=1\r\nVerify=1\r\n");
     TMainForm& f = Start();
     ASSERT_TRUE(view.errors.empty()) << view.errors[0];
-    ASSERT_EQ(f.MatchedDrives, (TDriveList{0, 1}));
+    ASSERT_EQ(f.MatchedDrives, (TDriveList{0, 2}));
     EXPECT_EQ(view.edits[EEdit::Edit1], std::string(test::kModel) + " 1.10 ");
 
     view.SetSelectorIndex(1);
@@ -139,8 +141,9 @@ class SeveralContainers : public AppFixture {
     }
     f.BitBtn2Click();
     EXPECT_EQ(f.LastRun(), ERunOutcome::Completed);
-    EXPECT_TRUE(test::RomMatches(adapter.Drive(1).Rom(), imageB, {}));
+    EXPECT_TRUE(test::RomMatches(adapter.Drive(2).Rom(), imageB, {}));
     EXPECT_EQ(adapter.Drive(0).Commits(), 0u);
+    EXPECT_EQ(adapter.Drive(1).Commits(), 0u);
     EXPECT_EQ(view.edits[EEdit::Edit1], other + " 2.20 ");
 
     // And back: the first drive gets its own container again.
@@ -148,7 +151,8 @@ class SeveralContainers : public AppFixture {
     f.BitBtn2Click();
     EXPECT_EQ(f.LastRun(), ERunOutcome::Completed);
     EXPECT_TRUE(test::RomMatches(adapter.Drive(0).Rom(), imageA, {}));
-    EXPECT_TRUE(test::RomMatches(adapter.Drive(1).Rom(), imageB, {}));
+    EXPECT_TRUE(test::RomMatches(adapter.Drive(2).Rom(), imageB, {}));
+    EXPECT_EQ(adapter.Drive(1).Commits(), 0u);
     f.FormClose();
   }
 };

@@ -75,6 +75,32 @@ TEST_F(StartUp, ParametersShapeTheWindow) {
   EXPECT_TRUE(f.HardwareIDOption);
 }
 
+// Each check mark follows its own key of the default values, and only its own.
+TEST_F(StartUp, EachCheckMarkFollowsItsKey) {
+  Add(test::DriveLike("YARO", "DVDRW YR-1633S", "B7"));
+  const std::vector<std::pair<std::string, EMenu>> marks = {
+      {"s", EMenu::Silent1},
+      {"i", EMenu::IDEFlash1},
+      {"k", EMenu::OverwriteReservedBlocks1},
+      {"u", EMenu::KeepUnusedBlocks1},
+      {"y", EMenu::IgnoreAskingQuestions1},
+      {"Disable98AutoInsertNotification", EMenu::Disable98MEAutoDetectDrive1},
+  };
+  std::string allOff = "[Argument default value]\r\n";
+  for (const auto& m : marks) allOff += m.first + "=0\r\n";
+  for (const auto& on : marks) {
+    SCOPED_TRACE(on.first);
+    std::string text = "[Argument default value]\r\n";
+    for (const auto& m : marks) text += m.first + (m.first == on.first ? "=1\r\n" : "=0\r\n");
+    view = test::FakeView();
+    Params(text);
+    Start();
+    for (const auto& m : marks) EXPECT_EQ(view.menuChecked[m.second], m.first == on.first) << m.first;
+    // Commands without a check mark never get one.
+    EXPECT_EQ(view.menuChecked.size(), marks.size());
+  }
+}
+
 TEST_F(StartUp, NoDriveInToolMode) {
   Start();
   EXPECT_EQ(view.errors, std::vector<std::string>{"No Drive found !"});

@@ -183,6 +183,64 @@ TEST_F(UpdateRun, Windows98FamilyRestartsFirstWhenAutoInsertIsOn) {
   EXPECT_EQ(platform.restarts, 1);
 }
 
+TEST_F(UpdateRun, Windows98CancelLeavesSettingAndDriveAlone) {
+  TMainForm& f = Ready(MakerDrive(), 1, "", 1);
+  const std::string name = std::string(test::kModel) + "1.00";
+  std::filesystem::create_directories(dir / "store" / "Enum" / "SCSI" / DeviceKeyPath(name).substr(10) / "0001");
+  auto& store = platform.Settings();
+  const std::string key = DeviceKeyPath(name) + "\\0001";
+  ASSERT_TRUE(store.WriteValue(key, "RevisionLevel", {'1', '.', '0', '0'}));
+  ASSERT_TRUE(store.WriteValue(key, "AutoInsertNotification", {1}));
+  view.answers = {false};
+  f.BitBtn2Click();
+  EXPECT_EQ(f.LastRun(), ERunOutcome::Cancelled);
+  EXPECT_EQ(view.questions, std::vector<std::string>{kReboot98Question});
+  EXPECT_EQ(platform.restarts, 0);
+  EXPECT_EQ(ReadAutoInsertNotification(store, name), 1);
+  for (const auto& e : Drive().Log()) EXPECT_EQ(e.packet[0], 0x12) << "only identification";
+  EXPECT_TRUE(view.enabled[EControl::BitBtn2]);
+}
+
+TEST_F(UpdateRun, ClosedTrayWithoutDiscGoesStraightToTheFlash) {
+  TMainForm& f = Ready(MakerDrive());
+  f.BitBtn2Click();
+  EXPECT_EQ(f.LastRun(), ERunOutcome::Completed);
+  EXPECT_EQ(Count(0x1B), 0u);  // the tray is not touched
+  EXPECT_EQ(view.questions, std::vector<std::string>{kRestartQuestion});
+  EXPECT_EQ(view.added.front(), "Updating");
+}
+
+// Whatever set the verification last, the parameter at start-up or the check box, decides
+// whether the run reads the ROM back.
+struct SVerifyChoice {
+  const char* params;
+  std::optional<bool> checkBox;  // clicked to this state before Start
+  bool readsBack;
+};
+
+class VerificationChoice : public UpdateRun, public ::testing::WithParamInterface<SVerifyChoice> {};
+
+TEST_P(VerificationChoice, ReachesTheRun) {
+  const SVerifyChoice& k = GetParam();
+  TMainForm& f = Ready(MakerDrive(), 1, k.params);
+  if (k.checkBox) {
+    view.verifyChecked = *k.checkBox;
+    f.check_verifyClick();
+  }
+  f.BitBtn2Click();
+  EXPECT_EQ(f.LastRun(), ERunOutcome::Completed);
+  size_t reads = 0;
+  for (const auto& e : Drive().Log()) reads += e.packet[0] == 0x5A && e.packet[5] == 0x11;
+  EXPECT_EQ(reads > 0, k.readsBack);
+  EXPECT_EQ(std::find(view.added.begin(), view.added.end(), "Verification finished") != view.added.end(), k.readsBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(ParameterThenCheckBox, VerificationChoice,
+                         ::testing::Values(SVerifyChoice{"[Other settings]\r\nVerify=1\r\n", std::nullopt, true},
+                                           SVerifyChoice{"[Other settings]\r\nVerify=0\r\n", std::nullopt, false},
+                                           SVerifyChoice{"[Other settings]\r\nVerify=1\r\n", false, false},
+                                           SVerifyChoice{"[Other settings]\r\nVerify=0\r\n", true, true}));
+
 TEST_F(UpdateRun, DriveThatNeverBecomesReadyEndsTheRun) {
   TMainForm& f = Ready(MakerDrive());
   Drive().MutableConfig().neverReady = true;

@@ -84,6 +84,14 @@ TEST(Parameters, DefaultFileIs765BytesAndReadsBackTheSame) {
   EXPECT_EQ(fromFile.OtherSettings.ImmediateAtapi, builtIn.OtherSettings.ImmediateAtapi);
   EXPECT_EQ(fromFile.ArgumentEnabled.g, builtIn.ArgumentEnabled.g);
   EXPECT_EQ(fromFile.ArgumentDefault.n, builtIn.ArgumentDefault.n);
+  // Byte for byte the file a packager starts from, kept apart from the code's own table so that
+  // a typo of the same length in a key cannot pass.
+  std::vector<uint8_t> written(765), expected(765);
+  ASSERT_TRUE(ReadFileBinary(path, 765, written.data()));
+  const std::string golden = YFS_TEST_DATA "/default-parameters.ini";
+  ASSERT_EQ(GetFileLength(golden), 765);
+  ASSERT_TRUE(ReadFileBinary(golden, 765, expected.data()));
+  EXPECT_EQ(std::string(written.begin(), written.end()), std::string(expected.begin(), expected.end()));
   EXPECT_FALSE(WriteDefaultParameterFile((dir / "no/such/dir/x.ini").string()));
   std::filesystem::remove_all(dir);
 }

@@ -28,6 +28,25 @@ struct SRunResult {
   uint32_t lastCvtBlock;  // which command of the run was the last CVT block (0: none)
 };
 
+// Notes how many commands the drive had received when each box was shown, so that a box can be
+// told apart from one asked before the fault (the disc question comes before any flash command).
+class TimedView : public test::FakeView {
+ public:
+  explicit TimedView(const TSimDrive& drive) : drive_(drive) {}
+  void ShowMessage(const std::string& t) override {
+    shownAt.push_back(drive_.Log().size());
+    FakeView::ShowMessage(t);
+  }
+  bool Question(const std::string& t) override {
+    shownAt.push_back(drive_.Log().size());
+    return FakeView::Question(t);
+  }
+  std::vector<size_t> shownAt;
+
+ private:
+  const TSimDrive& drive_;
+};
+
 class RunFaults : public ::testing::Test {
  protected:
   static std::filesystem::path Dir() {
@@ -52,7 +71,7 @@ class RunFaults : public ::testing::Test {
     TSimDrive& drive = adapter.AddDrive(c);
     const std::vector<uint8_t> oldRom = drive.Rom();
     TAtapiImp atapi(BindSimAdapter(&adapter), clock);
-    test::FakeView view;
+    TimedView view(drive);
     test::FakePlatform platform(Dir() / "store");
     TMainForm form(atapi, view, platform, SStartupData{}, "yfsflash");
     form.FormCreate();
@@ -82,7 +101,11 @@ class RunFaults : public ::testing::Test {
     r.outcome = form.LastRun();
     r.allComplete = std::find(view.added.begin(), view.added.end(), "All Complete!") != view.added.end();
     r.romMatches = test::RomMatches(drive.Rom(), image, {{0x100, 0x10}});
-    r.userToldWhy = !view.messages.empty() || !view.questions.empty();
+    // Told why: a box shown once the faulty command had been sent (for a fault at no command in
+    // particular, any message box).
+    const size_t faultAt = fault == EFault::FailCommand || fault == EFault::HangCommand ? before + n : 0;
+    r.userToldWhy = std::any_of(view.shownAt.begin(), view.shownAt.end(), [&](size_t at) { return at >= faultAt; }) &&
+                    (faultAt > 0 || !view.messages.empty());
     r.commands = drive.Log().size() - before;
     r.lastCvtBlock = 0;
     for (size_t i = before; i < drive.Log().size(); ++i) {

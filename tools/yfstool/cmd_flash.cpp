@@ -165,10 +165,12 @@ int RunDump(int driveNumber, const std::string& size, const std::string& like, c
     std::string error;
     if (!LoadContainerFile(like, c, error)) return Fail(error);
     bytes = c.image.size();
+    if (bytes > kMaxBanks * 65536) return Fail("the flash ROM can be read up to 16777216 bytes (256 banks)");
   } else {
     char* end = nullptr;
     const unsigned long long v = std::strtoull(size.c_str(), &end, 0);
-    if (size.empty() || *end || v == 0 || v > kMaxImageLength) return Usage("--size: 1 to 67108864 bytes");
+    // A bank number travels in one byte: past 256 banks a read would bring bank 0 again.
+    if (size.empty() || *end || v == 0 || v > kMaxBanks * 65536) return Usage("--size: 1 to 16777216 bytes");
     bytes = static_cast<size_t>(v);
   }
   SDriveSession s = OpenDriveSession();
@@ -191,6 +193,7 @@ int RunVerify(const std::string& file, int driveNumber) {
   SLoadedContainer c;
   std::string error;
   if (!LoadContainerFile(file, c, error)) return Fail(error);
+  if (c.image.size() > kMaxBanks * 65536) return Fail("the flash ROM can be read up to 16777216 bytes (256 banks)");
   SDriveSession s = OpenDriveSession();
   if (driveNumber < 0 || driveNumber > 255 || !s.atapi->IsValidDrive(static_cast<EDriveIndex>(driveNumber))) {
     return Fail("no drive " + std::to_string(driveNumber));
