@@ -148,6 +148,7 @@ TEST(StrictDrive, RefusesEveryBreachOfTheProtocol) {
     std::vector<SStep> before;  // accepted first
     SStep breach;
     const char* recorded;
+    std::optional<uint16_t> imageSum = std::nullopt;
   };
   const uint8_t in = SRB_DIR_IN, out = SRB_DIR_OUT;
   const std::vector<SCase> cases = {
@@ -219,11 +220,26 @@ TEST(StrictDrive, RefusesEveryBreachOfTheProtocol) {
        {Vendor({0xA0, 4, 0xE3, 0, 0x80}), 128, out, 4},
        "names another bank count"},
       {"bank write past the ROM", ESimFamily::Mtk, {}, {Vendor({0xA0, 5, 0x20, 0, 16}), 16, out}, "past the end"},
+      // Sums in the wrong byte order show against a drive that knows the firmware's sum.
+      {"MTK header checksum low byte first",
+       ESimFamily::Mtk,
+       {{Vendor({0xA0, 5, 0, 0x01, 0x00}), 256, out, 4}},
+       {Vendor({0xA0, 4, 0xE1, 0, 0x80, 0x34, 0x12}), 128, out, 4},
+       "stated sum 3412 is not the firmware's 1234",
+       0x1234},
+      {"ALI image sum low byte first", ESimFamily::Ali, {}, AliBlock(1, 1, 3, 0x3412), "stated sum 3412", 0x1234},
+      {"CVT checksum high byte first",
+       ESimFamily::Cvt,
+       {},
+       {{0xFA, 0x12, 0x34, 0x78, 0x56, 0, 1, 0x12, 0x34, 0x78, 0x56, 1}, 16384, out},
+       "stated sum 3412",
+       0x1234},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     SSimDriveConfig c;
     c.family = k.family;
+    c.imageSum = k.imageSum;
     c.romSize = 256 * 1024;
     TSimDrive drive(c);
     for (const auto& step : k.before) ASSERT_TRUE(Step(drive, step));

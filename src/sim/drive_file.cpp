@@ -15,7 +15,7 @@ constexpr const char* kKeys[] = {
     "Vendor",      "Product",       "Revision",    "DateCode",  "HardwareID", "DeviceType",    "Maker",
     "Family",      "RomSize",       "RomFile",     "Preserve",  "Disc",       "TrayOpen",      "TakeDiscAfterEjects",
     "ReadyPolls",  "BusyPolls",     "FailCommand", "FailSense", "FailOpcode", "CorruptOffset", "NeverReady",
-    "HangCommand", "FailLastBlock",
+    "HangCommand", "FailLastBlock", "ImageSum",
 };
 constexpr size_t kMaxDrivesInFile = 64;
 constexpr uint32_t kMaxRomSize = 64u << 20;
@@ -210,6 +210,15 @@ std::optional<std::vector<SSimDriveConfig>> ParseDriveText(const std::string& te
     uint32_t deviceType = c.deviceType;
     uint32_t failOpcode = 0;
     uint32_t corrupt = 0;
+    uint32_t imageSum = 0;
+    if (!r.Number("ImageSum", imageSum, error)) return std::nullopt;
+    if (r.Has("ImageSum")) {
+      if (imageSum > 0xFFFF) {
+        error = r.Fail("ImageSum", "must be 16 bits");
+        return std::nullopt;
+      }
+      c.imageSum = static_cast<uint16_t>(imageSum);
+    }
     if (!r.Number("DeviceType", deviceType, error) || !r.Flag("Maker", c.maker, error) ||
         !r.Number("RomSize", c.romSize, error) || !r.Flag("Disc", c.disc, error) ||
         !r.Flag("TrayOpen", c.trayOpen, error) || !r.Number("TakeDiscAfterEjects", c.takeDiscAfterEjects, error) ||

@@ -49,7 +49,10 @@ struct SSimDriveConfig {
   bool neverReady = false;
   uint32_t hangCommand = 0;
   bool failLastBlock = false;  // CVT: the last block answers an error after committing, as a restarting drive does
-  SSimSense lastBlockSense{0x06, 0x29, 0x00};  // that error: UNIT ATTENTION, power on or reset
+  SSimSense lastBlockSense{0x06, 0x29, 0x00};
+  // The sum the firmware states (MTK final command, ALI image sum, CVT header checksum); when
+  // given, a download that states another value is refused, so a wrong byte order shows.
+  std::optional<uint16_t> imageSum;  // that error: UNIT ATTENTION, power on or reset
 };
 
 }  // namespace yfs

@@ -1,6 +1,7 @@
 #include "sim/sim_drive.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "parameters/paramtext.h"
@@ -230,6 +231,13 @@ bool TSimDrive::Vendor(const uint8_t* packet, uint8_t* buffer, uint32_t length, 
   }
 }
 
+bool TSimDrive::SumAsExpected(uint16_t stated, uint8_t* sense) {
+  if (!config_.imageSum || stated == *config_.imageSum) return true;
+  char text[80];
+  std::snprintf(text, sizeof text, "stated sum %04X is not the firmware's %04X", stated, *config_.imageSum);
+  return Violation(sense, text);
+}
+
 bool TSimDrive::OutOfRange(uint8_t* sense, const std::string& what) {
   violations_.push_back(what + " past the end of the flash ROM");
   return Reject(sense, 0x21);
@@ -291,6 +299,7 @@ bool TSimDrive::MtkWrite(const uint8_t* packet, const uint8_t* data, uint32_t le
       return Violation(sense, "final MTK write without a complete set of banks");
     }
     if (!namesCount) return Violation(sense, "final MTK write names another bank count than came");
+    if (!SumAsExpected(static_cast<uint16_t>(packet[10] << 8 | packet[11]), sense)) return false;
     // The final command carries the head of the image that was just sent.
     const size_t head = std::min<size_t>(128, bank0Length_);
     if (std::memcmp(data, stage_.data(), head) != 0) {
@@ -331,6 +340,7 @@ bool TSimDrive::Checksum(uint8_t* buffer, uint32_t length) {
 bool TSimDrive::TakeBlock(const SBlockHead& head, const uint8_t* data, uint32_t length, uint8_t* sense,
                           bool& committed) {
   committed = false;
+  if (!SumAsExpected(head.sum, sense)) return false;
   if (nextBlock_ == 0) {
     const uint32_t maxBlocks = static_cast<uint32_t>(rom_.size() / 16384);
     uint32_t count = head.count;

@@ -75,6 +75,7 @@ class TSimDrive {
   // Refuses a command that breaks the protocol (0x24: a field; 0x20: an unknown command), records why.
   bool Violation(uint8_t* sense, const std::string& what, uint8_t asc = 0x24);
   bool OutOfRange(uint8_t* sense, const std::string& what);
+  bool SumAsExpected(uint16_t stated, uint8_t* sense);
   bool Preserved(size_t address) const;
 
   SSimDriveConfig config_;

@@ -149,7 +149,9 @@ int RunDemo(const SDemoArgs& a) {
   const std::string drives =
       "[Drive 0]\nVendor=YARO\nProduct=DVDRW YR-1633S\nRevision=1.00\nDateCode=050101\nHardwareID=B7\nFamily=" +
       a.family + "\nRomSize=" + std::to_string(kRomSize) +
-      "\nRomFile=rom.bin\nPreserve=0x100:0x20\nDisc=1\nReadyPolls=2\nBusyPolls=8\n"
+      "\nRomFile=rom.bin\nPreserve=0x100:0x20\nDisc=1\nReadyPolls=2\nBusyPolls=8\nImageSum=" +
+      std::to_string(GetCheckSum(image.data(), image.size())) +
+      "\n"
       "[Drive 1]\nVendor=OTHERCO\nProduct=CD-ROM  CR-52X\nRevision=2.03\nHardwareID=A1\nMaker=0\n";
   const std::string params = std::string(a.packaged ? "[Main]\r\nUpdater=1\r\n" : "") +
                              "[Other settings]\r\nCheckSum=1\r\nHardwareID=1\r\nModelName=1\r\nVerify=1\r\n";

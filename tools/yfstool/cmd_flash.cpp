@@ -56,6 +56,10 @@ void PrintSimulationSummary(const SDriveSession& s) {
       std::cout << "Simulated drive " << i << ": " << drive.Commits() << " flash commit(s), " << busy
                 << " not-ready answers to TEST UNIT READY while it worked" << std::endl;
     }
+    // A command the drive refused as malformed is a fault of this program: never keep it quiet.
+    for (const std::string& v : drive.Violations()) {
+      std::cerr << "Simulated drive " << i << " refused a command that breaks the protocol: " << v << std::endl;
+    }
   }
   if (s.virtualClock) std::cout << "Simulated waiting time: " << s.VirtualSeconds() << " s" << std::endl;
 }
