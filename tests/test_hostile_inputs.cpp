@@ -9,6 +9,7 @@
 #include "app_fixture.h"
 #include "container_builder.h"
 #include "system/files.h"
+#include "tool_runner.h"
 
 namespace yfs {
 namespace {
@@ -39,9 +40,6 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> HostileFiles() {
   test::SV3 huge = h;
   huge.stride = 0x04000000u;  // 64 MiB a bank: claims 256 MiB with four empty banks
   files.push_back({"image over the limit", V3(huge, {{}, {}, {}, {}})});
-  test::SV3 reserved = h;
-  reserved.reserved = {{0xFFFFFF00u, 0x200}};
-  files.push_back({"reserved block past the image", V3(reserved, {test::Pattern(16, 1)})});
   std::vector<uint8_t> cvt40(40, 0);
   std::memcpy(cvt40.data(), "Philips", 7);
   files.push_back({"CVT file of 40 bytes", cvt40});
@@ -63,7 +61,6 @@ TEST_F(HostileInputs, WindowLoadingRefusesEachWithItsBox) {
       {"bank over its stride", "GetYFSLength"},
       {"count times stride overflows", "GetYFSLength"},
       {"image over the limit", "GetYFSLength"},
-      {"reserved block past the image", "GetYFSLength"},
       {"CVT file of 40 bytes", "GetYFSLength"},
       {"lines of 100000 characters", "GetYFSLength"},
   };
@@ -97,15 +94,8 @@ TEST_F(HostileInputs, WindowLoadingRefusesEachWithItsBox) {
 
 // Runs yfstool; its exit code, and what it printed on standard error.
 std::pair<int, std::string> Tool(const std::filesystem::path& dir, const std::string& args) {
-  const std::string err = (dir / "stderr.txt").string();
-  const std::string command = "YFSFLASH_SIMULATE='" + (dir / "drives.ini").string() +
-                              "' YFSFLASH_VIRTUAL_CLOCK=1 '" YFSTOOL_EXECUTABLE "' " + args + " >/dev/null 2>'" + err +
-                              "' </dev/null";
-  const int status = std::system(command.c_str());
-  std::vector<uint8_t> text;
-  std::string error;
-  ReadWholeFile(err, 1 << 20, text, error);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(text.begin(), text.end())};
+  const test::SToolRun run = test::RunTool(dir, args);
+  return {run.code, run.err};
 }
 
 TEST_F(HostileInputs, ToolRefusesEachWithOneLine) {
@@ -127,7 +117,7 @@ TEST_F(HostileInputs, ToolRefusesEachWithOneLine) {
   ASSERT_EQ(::truncate(sparse.c_str(), off_t{2} << 30), 0);
   const auto [bigCode, bigErr] = Tool(dir, "info '" + sparse + "'");
   EXPECT_EQ(bigCode, 1);
-  EXPECT_NE(bigErr.find("larger than 67108864 bytes"), std::string::npos) << bigErr;
+  EXPECT_NE(bigErr.find("larger than 68157440 bytes"), std::string::npos) << bigErr;
 }
 
 TEST_F(HostileInputs, EmbeddedCvtLengthWords) {

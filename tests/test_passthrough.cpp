@@ -79,7 +79,7 @@ class FakeDeviceOps : public IDeviceOps {
 
 class PassThroughTest : public ::testing::Test {
  protected:
-  PassThroughTest() : pt(ops, clock, 6, err) {}
+  PassThroughTest() : pt(ops, clock, err) {}
   ~PassThroughTest() override { BindPassThrough(nullptr); }
   FakeDeviceOps ops;
   TVirtualClock clock;
@@ -191,7 +191,7 @@ TEST_F(PassThroughTest, VanishedDeviceIsProbedAgainAndTheCommandRepeatedOnce) {
 TEST_F(PassThroughTest, DeviceStaysOpenBetweenCommandsAndClosesAtTheEnd) {
   ops.devices["/dev/sr0"];
   {
-    TPassThrough local(ops, clock, 6, err);
+    TPassThrough local(ops, clock, err);
     local.ScanDriveLetters();
     TAtapiImp atapi(BindPassThrough(&local), clock);
     const uint8_t tur[12] = {};
@@ -216,15 +216,35 @@ TEST_F(PassThroughTest, RefusedVendorCommandSaysWhatIsNeeded) {
             "(run as root)\n");
 }
 
-TEST_F(PassThroughTest, OpenRetriesForTenSecondsThenTogglesWriteAccess) {
-  ops.devices["/dev/sr0"].openErrorAlways = EACCES;
-  EXPECT_EQ(pt.ScanDriveLetters(), 0);
-  EXPECT_GE(clock.NowMs(), kOpenRetryMs);
-  EXPECT_LT(clock.NowMs(), kOpenRetryMs + 100);
-  ASSERT_GE(ops.opens.size(), 3u);
-  EXPECT_TRUE(ops.opens.front().second);
-  EXPECT_FALSE(ops.opens.back().second);  // the one try with the write bit toggled
-  EXPECT_NE(err.str().find("cannot open /dev/sr0: Permission denied"), std::string::npos);
+// Only what can pass on a later attempt is retried, for at most ten seconds; anything else is
+// reported at once, after the one try with the write bit toggled.
+TEST_F(PassThroughTest, OpenRetriesOnlyWhatCanPass) {
+  struct SCase {
+    int error;
+    bool retried;
+  };
+  for (const SCase k : {SCase{EBUSY, true}, SCase{EAGAIN, true}, SCase{EINTR, true}, SCase{EACCES, false},
+                        SCase{ENOENT, false}, SCase{ENXIO, false}, SCase{ENODEV, false}, SCase{EROFS, false}}) {
+    SCOPED_TRACE(std::strerror(k.error));
+    FakeDeviceOps local;
+    TVirtualClock localClock;
+    std::ostringstream localErr;
+    TPassThrough p(local, localClock, localErr);
+    local.devices["/dev/sr0"].openErrorAlways = k.error;
+    EXPECT_EQ(p.ScanDriveLetters(), 0);
+    if (k.retried) {
+      EXPECT_GE(localClock.NowMs(), kOpenRetryMs);
+      EXPECT_LT(localClock.NowMs(), kOpenRetryMs + 100);
+      EXPECT_GE(local.opens.size(), 3u);
+    } else {
+      EXPECT_LT(localClock.NowMs(), 100u);
+      EXPECT_EQ(local.opens.size(), 2u);
+    }
+    ASSERT_FALSE(local.opens.empty());
+    EXPECT_TRUE(local.opens.front().second);  // read and write first, whatever the kernel
+    EXPECT_FALSE(local.opens.back().second);  // the one try with the write bit toggled
+    EXPECT_EQ(localErr.str().find("cannot open /dev/sr0: Permission denied") != std::string::npos, k.error == EACCES);
+  }
 }
 
 TEST_F(PassThroughTest, BusyDeviceOpensOnALaterAttempt) {
@@ -232,17 +252,6 @@ TEST_F(PassThroughTest, BusyDeviceOpensOnALaterAttempt) {
   EXPECT_EQ(pt.ScanDriveLetters(), 1);
   EXPECT_EQ(ops.opens.size(), 3u);
   EXPECT_TRUE(err.str().empty());
-}
-
-TEST(PassThroughOldSystem, MajorVersionFourOpensReadOnly) {
-  FakeDeviceOps ops;
-  ops.devices["/dev/sr0"];
-  TVirtualClock clock;
-  std::ostringstream err;
-  TPassThrough pt(ops, clock, 4, err);
-  pt.ScanDriveLetters();
-  ASSERT_FALSE(ops.opens.empty());
-  EXPECT_FALSE(ops.opens.front().second);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "container_builder.h"
 #include "firmware/descramble.h"
+#include "firmware/firmware.h"
 #include "firmware/yfs.h"
 #include "firmware/yfs_writer.h"
 
@@ -158,9 +161,9 @@ TEST(YfsReader, RefusesWhatItCannotReadAndTouchesNothing) {
   auto tooLarge = test::V3Container(big, {{}});
   auto reservedPastEnd = good;
   test::Le32At(reservedPastEnd, 44, 0x10000000);
-  test::SV3 pastImage = h;
-  pastImage.reserved = {{0x7FF0, 0x20}};
-  auto reservedPastImage = test::V3Container(pastImage, {Pattern(64, 1)});
+  test::SV3 bigTables = h;
+  bigTables.reserved.assign(140000, {0, 0});  // more than 1 MiB of table
+  auto tablesOver1MiB = test::V3Container(bigTables, {Pattern(64, 1)});
   std::vector<std::vector<uint8_t>> banks39(39, std::vector<uint8_t>(1, 2));
   auto oldTooMany = test::OldContainer('1', 0, 0, banks39);
   auto cvtShort = test::CvtContainer("Philips", {}, 0, 0);
@@ -180,7 +183,7 @@ TEST(YfsReader, RefusesWhatItCannotReadAndTouchesNothing) {
       {"count times stride over 32 bits", overflow, false},
       {"image over 64 MiB", tooLarge, false},
       {"reserved table past the end", reservedPastEnd, false},
-      {"reserved block past the image", reservedPastImage, false},
+      {"header tables over 1 MiB", tablesOver1MiB, false},
       {"old size table past 112", oldTooMany, false},
       {"CVT length below 40", cvtShort, false},
       {"CVT length past the bytes", cvtLong, false},
@@ -200,6 +203,25 @@ TEST(YfsReader, RefusesWhatItCannotReadAndTouchesNothing) {
     EXPECT_EQ(image, FirmwareImage(0x20000, 0xAB)) << c.name;
   }
   EXPECT_TRUE(DescribeContainerProblem(good.data(), good.size()).empty());
+}
+
+// Reserved ranges name the drive's flash ROM, which may be larger than the image: they are read
+// as stored, and the zeroing stays inside the image.
+TEST(YfsReader, ReservedRangesPastTheImageAreKept) {
+  test::SV3 h;
+  h.reserved = {{0x7FF0, 0x20}, {0x20000, 0x100}, {0xFFFFFF00u, 0x200}};
+  const auto bytes = test::V3Container(h, {Pattern(0x8000, 1)});
+  ASSERT_EQ(DescribeContainerProblem(bytes.data(), bytes.size()), "");
+  ASSERT_EQ(GetYFSLength(bytes.data(), bytes.size()), 0x8000u);
+  SYFSParameter param;
+  FirmwareImage image(0x8000, 0);
+  ASSERT_TRUE(ReadYFS(bytes.data(), bytes.size(), param, image.data(), image.size()));
+  EXPECT_EQ(param.ReservedBlocks,
+            (std::vector<SYFSReserveBlock>{{0x7FF0, 0x20}, {0x20000, 0x100}, {0xFFFFFF00u, 0x200}}));
+  ZeroReservedBlocks(image, param.ReservedBlocks);
+  EXPECT_EQ(image.size(), 0x8000u);
+  for (size_t p = 0x7FF0; p < 0x8000; ++p) EXPECT_EQ(image[p], 0) << p;
+  EXPECT_NE(image[0x7FEF], 0);
 }
 
 TEST(YfsWriter, WhatPackWritesReadsBackToTheSameImage) {
@@ -231,6 +253,99 @@ TEST(YfsWriter, WhatPackWritesReadsBackToTheSameImage) {
       EXPECT_EQ(r.param.AtapiFlashType, 6);
       EXPECT_EQ(r.param.ReservedBlocks, o.reserved);
     }
+  }
+}
+
+// Over generated images and options: whatever pack writes reads back to the same facts and the
+// same image (padded with zeros to whole banks), and whatever the reader would refuse, pack
+// refuses with a reason instead of writing it.
+TEST(YfsWriter, PackAndReaderAgreeOverGeneratedInputs) {
+  std::mt19937 random(20261215);
+  auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  const uint32_t strides[] = {1, 0x100, 0x8000, 0x10000, 0x12345, 0x400000, 0x2000000, 0x80000000u};
+  const char versions[] = {' ', '1', '2', '3'};
+  size_t written = 0, refused = 0;
+  for (int round = 0; round < 400; ++round) {
+    SPackOptions o;
+    o.version = versions[pick(4)];
+    o.scramble = pick(2) == 1;
+    for (auto& k : o.key) k = static_cast<uint8_t>(pick(256));
+    o.ideFlashType = static_cast<uint8_t>(pick(8));
+    o.atapiFlashType = static_cast<uint8_t>(pick(8));
+    o.kernelType = static_cast<uint8_t>(pick(4));
+    o.stride = strides[pick(8)];
+    o.kernelBlockAddress = pick(0x10000);
+    o.kernelBlockLength = pick(0x1000);
+    for (uint32_t r = pick(4); r > 0; --r) o.reserved.push_back({static_cast<uint32_t>(random()), pick(0x10000)});
+    if (pick(3) == 0) o.checkSum = static_cast<uint16_t>(pick(0x10000));
+    if (o.version != '3') {  // what an old header cannot carry at all is the option parser's to refuse
+      o.stride = 65536;
+      o.reserved.clear();
+    }
+    const size_t length = 1 + pick(o.stride == 1 ? 4096 : 200000);
+    std::vector<uint8_t> image(length);
+    for (auto& b : image) b = static_cast<uint8_t>(pick(3) == 0 ? 0 : random());
+    if (pick(2) == 0) {
+      for (size_t b = 0; b < length; b += 65536) image[b] = kScrambleSeedAddend;
+    }
+    std::vector<uint8_t> container;
+    std::string error;
+    const std::string trace = "round " + std::to_string(round) + " version '" + o.version + "' stride " +
+                              std::to_string(o.stride) + " length " + std::to_string(length);
+    if (!PackYFS(image.data(), image.size(), o, container, error)) {
+      ++refused;
+      EXPECT_FALSE(error.empty()) << trace;
+      EXPECT_TRUE(container.empty()) << trace;
+      continue;
+    }
+    ++written;
+    ASSERT_EQ(DescribeContainerProblem(container.data(), container.size()), "") << trace;
+    const auto r = Read(container);
+    ASSERT_TRUE(r.ok) << trace;
+    std::vector<uint8_t> padded = image;
+    padded.resize(r.image.size(), 0);
+    EXPECT_EQ(r.image, padded) << trace;
+    EXPECT_EQ(r.param.HeaderCheckSum, o.checkSum.value_or(GetCheckSum(image.data(), image.size()))) << trace;
+    if (o.version == '3') {
+      EXPECT_EQ(r.param.MaxBankSize, o.stride) << trace;
+      EXPECT_EQ(r.param.ReservedBlocks, o.reserved) << trace;
+      EXPECT_EQ(r.param.IdeFlashType, o.ideFlashType) << trace;
+      EXPECT_EQ(r.param.AtapiFlashType, o.atapiFlashType) << trace;
+      EXPECT_EQ(r.param.AtapiFlashKernelType, o.kernelType) << trace;
+      EXPECT_EQ(r.param.KernelBlockAddress, o.kernelBlockAddress) << trace;
+      EXPECT_EQ(r.param.KernelBlockLength, o.kernelBlockLength) << trace;
+    } else {
+      EXPECT_EQ(r.param.AtapiFlashType, 1) << trace;
+      EXPECT_EQ(r.param.MaxBankSize, 65536u) << trace;
+    }
+  }
+  // Both outcomes must have been seen for the property to mean anything.
+  EXPECT_GT(written, 100u);
+  EXPECT_GT(refused, 20u);
+}
+
+TEST(YfsWriter, RefusesWhatTheReaderWouldRefuse) {
+  struct SCase {
+    const char* name;
+    size_t length;
+    uint32_t stride;
+    size_t reserved;
+    const char* why;
+  };
+  const SCase cases[] = {
+      {"padding to whole banks passes 64 MiB", 0x2000002, 0x2000001, 0, "image larger than 64 MiB"},
+      {"tables over 1 MiB", 0x30000, 0x10000, 140000, "larger than 1 MiB"},
+      {"no stride", 0x30000, 0, 0, "stride must not be 0"},
+  };
+  for (const auto& k : cases) {
+    const std::vector<uint8_t> image(k.length, 5);
+    SPackOptions o;
+    o.stride = k.stride;
+    o.reserved.assign(k.reserved, {0, 1});
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_FALSE(PackYFS(image.data(), image.size(), o, out, error)) << k.name;
+    EXPECT_NE(error.find(k.why), std::string::npos) << k.name << ": " << error;
   }
 }
 

@@ -1,6 +1,5 @@
 #include "app/adapter_binding.h"
 
-#include <sys/utsname.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -48,13 +47,6 @@ void NameDrives(TLinuxPlatform& platform, const SAdapterRuntime& runtime, const 
       });
 }
 
-uint32_t QueryOsMajorVersion() {
-  struct utsname name {};
-  if (uname(&name) != 0) return 5;
-  const int major = std::atoi(name.release);
-  return major > 0 ? static_cast<uint32_t>(major) : 5;
-}
-
 SOsVersionInfo QueryOsVersion() { return SOsVersionInfo{kPlatformNT}; }
 
 std::string SimulateFileFromEnvironment() {
@@ -92,7 +84,7 @@ std::unique_ptr<SAdapterRuntime> BindAdapterLayer(IClock& clock, const SOsVersio
     return runtime;
   }
   runtime->deviceOps = std::make_unique<TLinuxDeviceOps>();
-  runtime->passThrough = std::make_unique<TPassThrough>(*runtime->deviceOps, clock, QueryOsMajorVersion(), err);
+  runtime->passThrough = std::make_unique<TPassThrough>(*runtime->deviceOps, clock, err);
   if (runtime->passThrough->ScanDriveLetters() == 0) {
     out << kNoDriveLine << '\n';
     runtime->noDriveReported = true;

@@ -37,7 +37,6 @@ struct SAdapterRuntime {
 
 // The version record of this system: Linux counts as the NT family.
 SOsVersionInfo QueryOsVersion();
-uint32_t QueryOsMajorVersion();
 
 // simulateFile: the drive file named by the environment, or empty for the real drives. The
 // standard-output lines go to out, configuration errors to err.

@@ -7,11 +7,6 @@
 
 namespace yfs {
 
-namespace {
-// A file larger than the largest image is refused before anything of it is read into memory.
-constexpr int32_t kMaxContainerFile = static_cast<int32_t>(kMaxImageLength);
-}  // namespace
-
 void TMainForm::BitBtn1Click() {
   const auto path = view_.OpenFileDialog(kOpenFilter);
   if (!path) return;
@@ -25,7 +20,7 @@ bool TMainForm::LoadFile(const std::string& path) {
     view_.ErrorBox("GetFileLength");
     return false;
   }
-  if (length > kMaxContainerFile) {  // refused before it is read into memory
+  if (static_cast<size_t>(length) > kMaxContainerFile) {  // refused before it is read into memory
     view_.ErrorBox("GetYFSLength");
     return false;
   }
@@ -34,12 +29,20 @@ bool TMainForm::LoadFile(const std::string& path) {
     view_.ErrorBox("ReadFileBinary");
     return false;
   }
-  Firmware.CvtLoaded = file.size() >= 7 && std::string(file.begin(), file.begin() + 7) == kCvtSignature;
+  const bool cvtFile = file.size() >= 7 && std::string(file.begin(), file.begin() + 7) == kCvtSignature;
+  // A CVT container that already carries its length word is read by the reader as CVT too; it
+  // must then be written as CVT, not with whatever flash type an earlier container left.
+  const bool cvtContainer = !cvtFile && IsCVT(file.data(), file.size());
+  Firmware.CvtLoaded = cvtFile || cvtContainer;
   std::vector<uint8_t> container;
   size_t imageLength;
-  if (Firmware.CvtLoaded) {
+  if (cvtFile) {
     container = WrapCvtFile(file.data(), static_cast<uint32_t>(file.size()));
     imageLength = file.size() > kCvtHeaderLength ? file.size() - kCvtHeaderLength : 0;
+  } else if (cvtContainer) {
+    container = std::move(file);
+    const uint32_t measured = GetYFSLength(container.data(), container.size());
+    imageLength = measured > kCvtHeaderLength ? measured - kCvtHeaderLength : 0;
   } else {
     container = std::move(file);
     imageLength = GetYFSLength(container.data(), container.size());

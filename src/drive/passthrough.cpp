@@ -24,8 +24,7 @@ TPassThrough* gPassThrough = nullptr;
 
 std::string DevicePathForLetter(int letter) { return "/dev/sr" + std::to_string(letter - kFirstLetter); }
 
-TPassThrough::TPassThrough(IDeviceOps& ops, IClock& clock, uint32_t osMajorVersion, std::ostream& err)
-    : ops_(ops), clock_(clock), osMajorVersion_(osMajorVersion), err_(err) {
+TPassThrough::TPassThrough(IDeviceOps& ops, IClock& clock, std::ostream& err) : ops_(ops), clock_(clock), err_(err) {
   for (auto& slot : slots_) slot.handle = -1;
 }
 
@@ -46,12 +45,16 @@ void TPassThrough::ReportOnce(int letter, int kind, const std::string& line) {
 
 int TPassThrough::OpenDriveDevice(int letter) {
   const std::string path = DevicePathForLetter(letter);
-  bool writeAccess = osMajorVersion_ > 4;
+  // Linux stands for the newer NT family on every kernel: read and write access first.
+  bool writeAccess = true;
   int err = 0;
   const uint64_t start = clock_.NowMs();
   for (;;) {
     const int fd = ops_.Open(path, writeAccess, err);
     if (fd >= 0) return fd;
+    // Only a device that someone else holds for a moment opens on a later attempt; a missing
+    // device or a refused permission stays so, and ten seconds for each would stall start-up.
+    if (err != EBUSY && err != EAGAIN && err != EINTR) break;
     if (clock_.NowMs() - start >= kOpenRetryMs) break;
     // A short pause between attempts, so that the retry does not burn a core for ten seconds.
     clock_.Sleep(kOpenRetryPauseMs);

@@ -36,7 +36,7 @@ std::string DevicePathForLetter(int letter);
 
 class TPassThrough {
  public:
-  TPassThrough(IDeviceOps& ops, IClock& clock, uint32_t osMajorVersion, std::ostream& err);
+  TPassThrough(IDeviceOps& ops, IClock& clock, std::ostream& err);
   ~TPassThrough();  // closes every device still open
 
   int ScanDriveLetters();
@@ -60,7 +60,6 @@ class TPassThrough {
 
   IDeviceOps& ops_;
   IClock& clock_;
-  uint32_t osMajorVersion_;
   std::ostream& err_;
   uint8_t adapterCount_ = 0;
   std::array<SPassThroughDrive, kLetterCount> slots_{};

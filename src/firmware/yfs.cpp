@@ -62,6 +62,7 @@ bool ParseYfs(const uint8_t* bytes, size_t size, SLayout& layout, std::string* w
     const uint64_t reserved = Le32(bytes + 44);
     const uint64_t tables = kV3HeaderLength + 4 * count + 8 * reserved;
     if (tables > size) return Refuse(why, "bank and reserved-block tables run past the end");
+    if (tables > kMaxHeaderLength) return Refuse(why, "bank and reserved-block tables larger than 1 MiB");
     for (uint64_t i = 0; i < count; ++i) layout.sizes.push_back(Le32(bytes + kV3HeaderLength + 4 * i));
     const uint8_t* r = bytes + kV3HeaderLength + 4 * count;
     for (uint64_t i = 0; i < reserved; ++i) layout.reserved.push_back({Le32(r + 8 * i), Le32(r + 8 * i + 4)});
@@ -90,13 +91,8 @@ bool ParseYfs(const uint8_t* bytes, size_t size, SLayout& layout, std::string* w
     return Refuse(why, "bank data needs " + std::to_string(dataStart + dataLength) + " bytes, only " +
                            std::to_string(size) + " present");
   }
-  // Reserved blocks name ranges of the image; one that reaches past it is a malformed header.
-  for (size_t i = 0; i < layout.reserved.size(); ++i) {
-    const auto& r = layout.reserved[i];
-    if (static_cast<uint64_t>(r.Address) + r.Length > imageLength) {
-      return Refuse(why, "reserved block " + std::to_string(i) + " lies past the image");
-    }
-  }
+  // Reserved blocks name ranges of the drive's flash ROM, which may be larger than the image:
+  // they are kept as stored, and whoever zeroes or skips them stays inside the image.
   layout.dataStart = static_cast<size_t>(dataStart);
   layout.imageLength = static_cast<uint32_t>(imageLength);
   return true;

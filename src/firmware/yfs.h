@@ -20,6 +20,10 @@ constexpr size_t kOldMaxBanks = 38;
 constexpr size_t kV3HeaderLength = 56;
 // A few hostile header bytes must not make the program allocate gigabytes.
 constexpr uint32_t kMaxImageLength = 64u << 20;
+// The header with its bank and reserved-block tables; with the image it bounds a container file,
+// so every container the reader accepts can also be loaded from a file.
+constexpr uint32_t kMaxHeaderLength = 1u << 20;
+constexpr size_t kMaxContainerFile = size_t{kMaxImageLength} + kMaxHeaderLength;
 
 struct SYFSReserveBlock {
   uint32_t Address = 0;

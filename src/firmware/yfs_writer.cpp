@@ -79,6 +79,11 @@ bool PackV3(const uint8_t* image, size_t length, const SPackOptions& o, uint16_t
   }
   const size_t banks = (length + o.stride - 1) / o.stride;
   const size_t tables = kV3HeaderLength + 4 * banks + 8 * o.reserved.size();
+  if (tables > kMaxHeaderLength) {
+    error = "a header of " + std::to_string(banks) + " banks and " + std::to_string(o.reserved.size()) +
+            " reserved blocks is larger than 1 MiB";
+    return false;
+  }
   out.assign(tables + length, 0);
   PutCommonHead(out, '3', o.scramble ? 2 : 0, sum);
   out[26] = o.ideFlashType;
@@ -120,17 +125,29 @@ bool PackYFS(const uint8_t* image, size_t length, const SPackOptions& options, s
     return false;
   }
   const uint16_t sum = options.checkSum.value_or(GetCheckSum(image, length));
+  bool packed = false;
   switch (options.version) {
     case '3':
-      return PackV3(image, length, options, sum, out, error);
+      packed = PackV3(image, length, options, sum, out, error);
+      break;
     case ' ':
     case '1':
     case '2':
-      return PackOld(image, length, options, sum, out, error);
+      packed = PackOld(image, length, options, sum, out, error);
+      break;
     default:
       error = "header version must be ' ', '1', '2' or '3'";
       return false;
   }
+  if (!packed) return false;
+  // Whatever the reader would refuse is refused here, in the reader's own words.
+  const std::string problem = DescribeContainerProblem(out.data(), out.size());
+  if (!problem.empty()) {
+    error = "the container would not read back: " + problem;
+    out.clear();
+    return false;
+  }
+  return true;
 }
 
 bool PackCvtFile(const uint8_t* image, size_t length, const std::string& name, std::optional<uint16_t> checkSum,

@@ -74,10 +74,8 @@ int RunFlash(const SFlashArgs& a) {
   std::span<const uint8_t> parameterBuffer = embedded.parameter;
   if (!a.params.empty()) {
     std::string error;
-    // The file stands for the parameter buffer: a text may fill its whole capacity.
-    if (!ReadWholeFile(a.params, kParameterBufferCapacity, paramText, error)) return Fail(error);
-    // Read as the parameter buffer would hold it: the text up to its first zero byte.
-    paramText.push_back(0);
+    // The file stands for the parameter buffer, read as packaging would store it.
+    if (!ReadParameterTextFile(a.params, paramText, error)) return Fail(error);
     parameterBuffer = paramText;
   }
   SCliAnswers answers;

@@ -25,17 +25,6 @@ struct SPackageArgs {
   std::vector<std::string> yfs;
 };
 
-// Parameter texts written on Linux often end their lines with LF alone; the reader splits at
-// CR LF only, so such a text would read as one line.
-std::string WithCrLf(const std::vector<uint8_t>& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-    out += static_cast<char>(text[i]);
-  }
-  return out;
-}
-
 int RunPackage(const SPackageArgs& a) {
   if (a.yfs.size() > 3) return Fail("at most three YFS files fit an executable");
   std::vector<uint8_t> exe;
@@ -51,7 +40,8 @@ int RunPackage(const SPackageArgs& a) {
   for (size_t i = 0; i < a.yfs.size(); ++i) {
     SLoadedContainer c;
     if (!LoadContainerFile(a.yfs[i], c, error)) return Fail(error);
-    if (c.cvt) return Fail(a.yfs[i] + ": a CVT file goes with --cvt");
+    // The updater reads a YFS buffer only as a YFS container.
+    if (c.cvt) return Fail(a.yfs[i] + ": a CVT file or container goes with --cvt");
     if (c.container.size() > kYfsBufferCapacity) {
       return Fail(a.yfs[i] + ": " + std::to_string(c.container.size()) + " bytes do not fit a YFS buffer of " +
                   std::to_string(kYfsBufferCapacity));
@@ -70,12 +60,9 @@ int RunPackage(const SPackageArgs& a) {
   }
   if (!a.params.empty()) {
     std::vector<uint8_t> text;
-    if (!ReadWholeFile(a.params, kParameterBufferCapacity, text, error)) return Fail(error);
-    const std::string crlf = WithCrLf(text);
-    if (crlf.find('\0') != std::string::npos) return Fail(a.params + ": a parameter text holds no zero byte");
-    // A text that fills the whole area is read over the whole area, without a closing zero.
-    if (crlf.size() > kParameterBufferCapacity) return Fail(a.params + ": too long for the parameter buffer");
-    content[static_cast<int>(EBuffer::Parameter)].assign(crlf.begin(), crlf.end());
+    if (!ReadParameterTextFile(a.params, text, error)) return Fail(error);
+    text.pop_back();  // the area's zero fill closes it
+    content[static_cast<int>(EBuffer::Parameter)] = std::move(text);
   }
 
   for (const auto& info : kBuffers) {

@@ -53,11 +53,10 @@ int RunShow(const std::string& path) {
   if (path.empty()) {
     ReadParameters(p, {});
   } else {
+    // Shown as packaging would store it, so the preview is what the updater reads.
     std::vector<uint8_t> text;
     std::string error;
-    if (!ReadWholeFile(path, 1u << 20, text, error)) return Fail(error);
-    // Read as the parameter buffer would hold it: up to the first zero byte.
-    text.push_back(0);
+    if (!ReadParameterTextFile(path, text, error)) return Fail(error);
     ReadParameters(p, text);
   }
   PrintParameters(p);
