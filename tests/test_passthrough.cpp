@@ -207,12 +207,12 @@ TEST_F(PassThroughTest, RefusedVendorCommandSaysWhatIsNeeded) {
   ops.devices["/dev/sr0"];
   pt.ScanDriveLetters();
   TAtapiImp atapi(BindPassThrough(&pt), clock);
-  const uint8_t packet[12] = {0x5A, 0, 0x38, 0x59, 0x41, 0x10};
+  const uint8_t packet[12] = {0x3B, 0x06};
   ops.devices["/dev/sr0"].sgioErrors = {EPERM, EPERM};
   EXPECT_FALSE(atapi.SendAtapiCommand(0, packet, nullptr, 0, SRB_DIR_NONE));
   EXPECT_FALSE(atapi.SendAtapiCommand(0, packet, nullptr, 0, SRB_DIR_NONE));
   EXPECT_EQ(err.str(),
-            "yfsflash: the kernel refused a command to /dev/sr0: vendor commands need the CAP_SYS_RAWIO capability "
+            "yfsflash: the kernel refused a command to /dev/sr0: command 0x3B needs the CAP_SYS_RAWIO capability "
             "(run as root)\n");
 }
 

@@ -188,10 +188,15 @@ uint8_t TPassThrough::Execute(SRB_ExecSCSICmd& request, bool retry) {
   request.SRB_Status = SS_ERR;
   request.SRB_TargStat = SS_ERR;
   if (outcome == ESgOutcome::OsError && err == EPERM) {
+    // The kernel lets anyone who may open the device send the commands of its read-safe list;
+    // everything else, WRITE BUFFER and the vendor commands 0xFA and 0xFD among them, needs the
+    // capability.
+    char opcode[8];
+    std::snprintf(opcode, sizeof opcode, "0x%02X", request.CDBByte[0]);
     const std::string path = DevicePathForLetter(letter);
     ReportOnce(letter, kReportRawIo,
-               "yfsflash: the kernel refused a command to " + path +
-                   ": vendor commands need the CAP_SYS_RAWIO capability (run as root)");
+               "yfsflash: the kernel refused a command to " + path + ": command " + opcode +
+                   " needs the CAP_SYS_RAWIO capability (run as root)");
   }
   if (!retry && outcome == ESgOutcome::OsError && IsStaleDeviceError(err)) {
     CloseSlot(slot);
