@@ -107,6 +107,8 @@ class RunFaults : public ::testing::Test {
     r.userToldWhy = std::any_of(view.shownAt.begin(), view.shownAt.end(), [&](size_t at) { return at >= faultAt; }) &&
                     (faultAt > 0 || !view.messages.empty());
     r.commands = drive.Log().size() - before;
+    // Whatever fails around it, the program itself never sends a malformed command.
+    EXPECT_TRUE(drive.Violations().empty()) << f.name << ": " << drive.Violations().front();
     r.lastCvtBlock = 0;
     for (size_t i = before; i < drive.Log().size(); ++i) {
       if (drive.Log()[i].packet[0] == 0xFA) r.lastCvtBlock = static_cast<uint32_t>(i - before + 1);

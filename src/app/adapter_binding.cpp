@@ -1,6 +1,5 @@
 #include "app/adapter_binding.h"
 
-
 #include <cstdlib>
 #include <filesystem>
 #include <functional>

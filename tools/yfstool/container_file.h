@@ -10,7 +10,7 @@
 namespace yfs::tool {
 
 struct SLoadedContainer {
-  bool cvt = false;  // a CVT file, or a CVT container with its length word: the reader's kind
+  bool cvt = false;                // a CVT file, or a CVT container with its length word: the reader's kind
   std::vector<uint8_t> container;  // for CVT: the wrapped file
   SYFSParameter param;
   FirmwareImage image;
