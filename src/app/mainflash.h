@@ -112,12 +112,6 @@ class TMainForm {
   void Wait(uint32_t ms);
   void Finish(ERunOutcome outcome);
 
-  // The embedded containers as they stood before one was chosen for a drive, so that another
-  // selected drive gets the container that conforms to it, never the first drive's.
-  std::array<SEmbeddedSlot, 3> candidates_;
-  bool haveCandidates_ = false;
-  std::optional<EDriveIndex> chosenFor_;
-
   TAtapiImp& atapi_;
   IView& view_;
   IPlatform& platform_;
@@ -127,6 +121,11 @@ class TMainForm {
   bool startEnabled_ = false;
   ERunOutcome lastRun_ = ERunOutcome::NotRun;
   bool runInProgress_ = false;
+  // The embedded containers as they stood before one was chosen for a drive, so that another
+  // selected drive gets the container that conforms to it, never the first drive's.
+  bool haveCandidates_ = false;
+  std::optional<EDriveIndex> chosenFor_;
+  std::array<SEmbeddedSlot, 3> candidates_;
 };
 
 }  // namespace yfs
