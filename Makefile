@@ -2,12 +2,17 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap configure build test demo clean fuzz screenshots check sanitize format-check tidy
+.PHONY: all bootstrap bootstrap-check configure build test demo clean fuzz screenshots check sanitize format-check \
+	tidy package
 
 all: build
 
 bootstrap:
-	@bash scripts/bootstrap.sh
+	@bash scripts/bootstrap.sh build
+
+# What make check, make fuzz and make package add to the build's packages.
+bootstrap-check:
+	@bash scripts/bootstrap.sh check
 
 configure: bootstrap
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -24,10 +29,16 @@ demo: build
 	@$(BUILD)/tools/yfstool/yfstool demo
 
 # Everything CI proves: the tests, the tests again under the sanitizers, the fuzz targets from the
-# seed corpus, the formatting and clang-tidy.
-check: test sanitize
+# seed corpus, the formatting, clang-tidy and the Debian package.
+check: bootstrap-check test sanitize
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60
-	@$(MAKE) --no-print-directory format-check tidy
+	@$(MAKE) --no-print-directory format-check tidy package
+
+# The Debian package in build/packages, checked: its file list, its programs run from a scratch
+# root, and lintian.
+package: bootstrap-check build
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@bash scripts/check-package.sh $(BUILD)/packages
 
 SANITIZE_BUILD ?= build-asan
 sanitize: bootstrap
@@ -37,11 +48,11 @@ sanitize: bootstrap
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
-format-check:
+format-check: bootstrap-check
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 # clang-tidy over the core and the tool (the Qt binding is checked by the compiler's warnings).
-tidy: configure
+tidy: bootstrap-check configure
 	@git ls-files 'src/*.cpp' 'tools/*.cpp' | grep -v '^src/app/qt/' | \
 	  xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>/dev/null
 
@@ -56,7 +67,7 @@ clean:
 FUZZ_SECONDS ?= 30
 FUZZ_BUILD ?= build-fuzz
 
-fuzz: bootstrap
+fuzz: bootstrap-check
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYFS_FUZZ=ON \
 	  -DYFS_BUILD_TESTS=OFF -DYFS_BUILD_BENCH=OFF -DYFS_BUILD_GUI=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_container fuzz_params fuzz_buffers

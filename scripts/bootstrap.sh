@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests, the benchmarks and the window need.
-# Quick and silent when everything is already there.
+# Installs the Debian packages that are missing, and only those; quick and silent when everything
+# is there. `bootstrap.sh` (or `bootstrap.sh build`): what building and `make test` need.
+# `bootstrap.sh check`: that and what `make check`, `make fuzz` and `make package` add.
 set -euo pipefail
 
 packages=(
-  cmake make g++ pkg-config
+  cmake make g++ pkg-config git
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
   qt6-base-dev libsystemd-dev fonts-dejavu-core
-  clang libclang-rt-14-dev clang-format clang-tidy git
+  libcap2-bin
 )
+case "${1:-build}" in
+  build) ;;
+  check) packages+=(clang libclang-rt-14-dev clang-format clang-tidy dpkg-dev lintian) ;;
+  *)
+    echo "bootstrap: usage: bootstrap.sh [build|check]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -30,8 +30,8 @@ TEST(DriveLock, SecondHolderIsToldWhoHasTheDriveUntilItsProcessEnds) {
     Name(holder, key);
     const bool got = !holder.LockDrive(0);
     char c = got ? 'y' : 'n';
-    (void)::write(ready[1], &c, 1);
-    (void)::read(release[0], &c, 1);  // hold until told, or until killed
+    if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+    if (::read(release[0], &c, 1) < 0) ::_exit(2);  // hold until told, or until killed
     ::_exit(0);
   }
   char c = 0;

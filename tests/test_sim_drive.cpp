@@ -108,8 +108,10 @@ struct SStep {
 };
 
 std::vector<uint8_t> Vendor(std::initializer_list<uint8_t> tail) {
-  std::vector<uint8_t> p = {0x5A, 0x00, 0x38, 0x59, 0x41};
-  p.insert(p.end(), tail);
+  std::vector<uint8_t> p(12, 0);
+  const uint8_t head[5] = {0x5A, 0x00, 0x38, 0x59, 0x41};
+  std::copy(head, head + 5, p.begin());
+  std::copy(tail.begin(), tail.end(), p.begin() + 5);
   return p;
 }
 
@@ -137,7 +139,9 @@ bool Step(TSimDrive& drive, const SStep& step) {
   uint8_t sense[18];
   const bool ok = drive.Execute(packet, step.length ? data.data() : nullptr, step.length, step.direction, sense) ==
                   ESimResult::Good;
-  if (!ok) EXPECT_EQ(sense[2] & 0x0F, 0x05);
+  if (!ok) {
+    EXPECT_EQ(sense[2] & 0x0F, 0x05);
+  }
   return ok;
 }
 

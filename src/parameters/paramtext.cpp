@@ -134,7 +134,11 @@ int32_t GetFileLength(const std::string& path) {
 bool ReadFileBinary(const std::string& path, int32_t length, void* buffer) {
   TFile f(std::fopen(path.c_str(), "rb"));
   if (!f) return false;
-  if (length > 0) (void)std::fread(buffer, 1, static_cast<size_t>(length), f.get());
+  // A shorter file simply yields fewer bytes; a file that cannot be read is a failure.
+  if (length > 0 && std::fread(buffer, 1, static_cast<size_t>(length), f.get()) < static_cast<size_t>(length) &&
+      std::ferror(f.get())) {
+    return false;
+  }
   return true;
 }
 

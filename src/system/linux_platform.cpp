@@ -113,7 +113,9 @@ std::optional<std::string> TLinuxPlatform::LockDrive(uint8_t drive) {
   }
   if (writable) {
     const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) == 0) (void)::pwrite(fd, pid.data(), pid.size(), 0);
+    // Without the number a second process names the holder "another process": still refused.
+    [[maybe_unused]] const bool named =
+        ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
   }
   driveLocks_[key] = fd;
   return std::nullopt;

@@ -1,7 +1,5 @@
 // A whole update of a simulated drive, from a firmware with a real identity to the comparison
 // of the drive's flash ROM with the image.
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -13,10 +11,9 @@
 #include "container_file.h"
 #include "firmware/firmware.h"
 #include "firmware/yfs_writer.h"
+#include "process.h"
 #include "sim/sim_config.h"
 #include "system/files.h"
-
-extern char** environ;
 
 namespace yfs::tool {
 
@@ -71,31 +68,6 @@ bool Write(const fs::path& path, const std::vector<uint8_t>& bytes, std::string&
 
 bool WriteText(const fs::path& path, const std::string& text, std::string& error) {
   return Write(path, std::vector<uint8_t>(text.begin(), text.end()), error);
-}
-
-int Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    bool replaced = false;
-    for (const auto& x : extraEnv) replaced = replaced || entry.rfind(x.substr(0, x.find('=') + 1), 0) == 0;
-    if (!replaced) env.push_back(entry);
-  }
-  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-  std::vector<char*> envp;
-  envp.reserve(env.size() + 1);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::cout.flush();
-  pid_t pid;
-  if (posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int RunDemo(const SDemoArgs& a) {

@@ -17,6 +17,7 @@ void AddPackageCommands(CLI::App& app, TRunner& runner);
 void AddParamsCommands(CLI::App& app, TRunner& runner);
 void AddFlashCommands(CLI::App& app, TRunner& runner);
 void AddDemoCommand(CLI::App& app, TRunner& runner);
+void AddSetupCommand(CLI::App& app, TRunner& runner);
 
 // Texts of the drives and containers are single bytes; JSON wants UTF-8, so each byte is taken
 // as Latin-1, which keeps every byte recoverable.

@@ -2,12 +2,14 @@
 #include <iostream>
 
 #include "commands.h"
+#include "yfs_version.h"
 
 namespace {
 
 int Run(int argc, char** argv) {
   CLI::App app{"yfstool: inspect firmware containers and update ATAPI optical drives"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("yfstool ") + YFS_VERSION_TEXT);
   yfs::tool::TRunner runner;
   yfs::tool::AddDrivesCommand(app, runner);
   yfs::tool::AddContainerCommands(app, runner);
@@ -15,6 +17,7 @@ int Run(int argc, char** argv) {
   yfs::tool::AddParamsCommands(app, runner);
   yfs::tool::AddFlashCommands(app, runner);
   yfs::tool::AddDemoCommand(app, runner);
+  yfs::tool::AddSetupCommand(app, runner);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

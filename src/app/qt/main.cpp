@@ -1,5 +1,6 @@
 // yfsflash: the window program. It takes no arguments.
 #include <QScreen>
+#include <cstring>
 #include <iostream>
 
 #include "app/adapter_binding.h"
@@ -8,9 +9,15 @@
 #include "mainwindow.h"
 #include "qtclock.h"
 #include "qtplatform.h"
+#include "yfs_version.h"
 
 int main(int argc, char** argv) {
   using namespace yfs;
+  // The window takes no arguments; --version alone is answered before any window or drive.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::cout << "yfsflash " << YFS_VERSION_TEXT << std::endl;
+    return 0;
+  }
   qt::TApplication app(argc, argv);
   const std::string title = ApplicationTitle(argc > 0 ? argv[0] : "yfsflash");
   app.setApplicationName(QString::fromStdString(title));
