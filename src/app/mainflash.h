@@ -87,6 +87,9 @@ class TMainForm {
   bool SecondInstance() const { return secondInstance_; }
   bool StartEnabled() const { return startEnabled_; }
   ERunOutcome LastRun() const { return lastRun_; }
+  // When the last update run failed after a command the drive did not complete: that command and
+  // why, in words (the specified texts stay as they are; this is for the user who must find out).
+  std::optional<std::string> LastRunFailedCommand() const;
   // True while an update run is under way: the window must not close then.
   bool RunInProgress() const { return runInProgress_; }
   // The drive the update run would take: MatchedDrives at the selector's index.

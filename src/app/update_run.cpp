@@ -15,6 +15,12 @@ void TMainForm::ReEnable() {
 
 void TMainForm::Finish(ERunOutcome outcome) { lastRun_ = outcome; }
 
+std::optional<std::string> TMainForm::LastRunFailedCommand() const {
+  const auto& failed = atapi_.LastFailedCommand();
+  if (lastRun_ != ERunOutcome::Failed || !failed) return std::nullopt;
+  return DescribeFailedCommand(*failed);
+}
+
 void TMainForm::Wait(uint32_t ms) { atapi_.Clock().Sleep(ms); }
 
 bool TMainForm::WaitReady(EDriveIndex drive) {
@@ -130,6 +136,7 @@ void TMainForm::BitBtn2Click() {
     ~SRunEnd() { flag = false; }
   } runEnd{runInProgress_};
   lastRun_ = ERunOutcome::NotRun;
+  atapi_.ForgetFailedCommands();
   view_.SetEnabled(EControl::MainForm, false);
   view_.ClearList();
   view_.RepaintList();

@@ -4,8 +4,8 @@
 
 namespace yfs {
 
-TAtapiImp::TAtapiImp(const SAdapterLayer& layer, IClock& clock, SOsVersionInfo version)
-    : layer_(layer), clock_(clock), version_(version) {
+TAtapiImp::TAtapiImp(const SAdapterLayer& layer, IClock& clock, SOsVersionInfo version, ICommandTrace* trace)
+    : layer_(layer), clock_(clock), version_(version), trace_(trace) {
   if (!layer_.Bound()) return;
   execRequest_ = std::make_unique<SRB_ExecSCSICmd>();
   std::memset(execRequest_.get(), 0, sizeof(SRB_ExecSCSICmd));
@@ -41,6 +41,7 @@ int TAtapiImp::ScanDrives() {
         device.target = target;
         device.lun = lun;
         SelectDrive(static_cast<EDriveIndex>(driveCount_));
+        currentDrive_ = 0xFF;
         const uint8_t inquiry[kPacketLength] = {0x12, 0x00, 0x00, 0x00, 0x24};
         uint8_t answer[36] = {};
         if (ExecuteCommand(inquiry, answer, sizeof answer, SRB_DIR_IN) == SS_COMP) {
@@ -63,6 +64,25 @@ void TAtapiImp::SelectDrive(EDriveIndex drive) {
 
 uint8_t TAtapiImp::ExecuteCommand(const uint8_t* packet, void* buffer, uint32_t length, uint8_t direction) {
   if (!execRequest_) return SS_ERR;
+  const uint64_t start = clock_.NowMs();
+  lastTimedOut_ = false;
+  const uint8_t status = ExecuteOnce(packet, buffer, length, direction);
+  SCommandRecord record;
+  record.drive = currentDrive_;
+  record.startMs = start;
+  record.durationMs = clock_.NowMs() - start;
+  std::memcpy(record.cdb.data(), packet, kPacketLength);
+  record.direction = direction;
+  record.length = length;
+  record.status = status;
+  record.timedOut = lastTimedOut_;
+  if (status != SS_COMP) std::memcpy(record.sense.data(), execRequest_->SenseArea, kSenseLength);
+  if (trace_) trace_->Record(record);
+  if (status != SS_COMP && packet[0] != 0x00) lastFailed_ = record;
+  return status;
+}
+
+uint8_t TAtapiImp::ExecuteOnce(const uint8_t* packet, void* buffer, uint32_t length, uint8_t direction) {
   TCompletionEvent event;
   SRB_ExecSCSICmd& r = *execRequest_;
   std::memset(&r, 0, sizeof r);
@@ -83,6 +103,7 @@ uint8_t TAtapiImp::ExecuteCommand(const uint8_t* packet, void* buffer, uint32_t 
 
   if (clock_.WaitForEvent(event, kCommandTimeoutMs)) return r.SRB_Status;
   AbortCommand(&r);
+  lastTimedOut_ = true;
   return SS_ERR;
 }
 
@@ -98,6 +119,7 @@ bool TAtapiImp::SendAtapiCommand(EDriveIndex drive, const uint8_t* packet, void*
                                  uint8_t direction) {
   if (!IsValidDrive(drive)) return false;
   SelectDrive(drive);
+  currentDrive_ = drive;
   return ExecuteCommand(packet, buffer, length, direction) == SS_COMP;
 }
 

@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "drive/aspi.h"
+#include "drive/command_trace.h"
 #include "system/clock.h"
 
 namespace yfs {
@@ -34,7 +36,9 @@ struct SOsVersionInfo {
 class TAtapiImp {
  public:
   // An unbound layer leaves the object without drives: every command then fails.
-  TAtapiImp(const SAdapterLayer& layer, IClock& clock, SOsVersionInfo version = {kPlatformNT});
+  // Every command, the start-up scan's included, goes to the trace when one is given.
+  TAtapiImp(const SAdapterLayer& layer, IClock& clock, SOsVersionInfo version = {kPlatformNT},
+            ICommandTrace* trace = nullptr);
   ~TAtapiImp();
   TAtapiImp(const TAtapiImp&) = delete;
   TAtapiImp& operator=(const TAtapiImp&) = delete;
@@ -48,11 +52,16 @@ class TAtapiImp {
   uint32_t PlatformId() const { return version_.platformId; }
   bool IsNtFamily() const { return version_.platformId == kPlatformNT; }
   IClock& Clock() const { return clock_; }
+  // The last command a drive did not complete, other than the TEST UNIT READY polls of a wait
+  // (their failures are how a drive says it is busy); empty when none failed.
+  const std::optional<SCommandRecord>& LastFailedCommand() const { return lastFailed_; }
+  void ForgetFailedCommands() { lastFailed_.reset(); }
 
  private:
   int ScanDrives();
   void SelectDrive(EDriveIndex drive);
   uint8_t ExecuteCommand(const uint8_t* packet, void* buffer, uint32_t length, uint8_t direction);
+  uint8_t ExecuteOnce(const uint8_t* packet, void* buffer, uint32_t length, uint8_t direction);
   void AbortCommand(SRB_ExecSCSICmd* request);
 
   uint8_t currentAdapter_ = 0;
@@ -64,6 +73,10 @@ class TAtapiImp {
   std::unique_ptr<SRB_ExecSCSICmd> execRequest_;
   IClock& clock_;
   SOsVersionInfo version_;
+  ICommandTrace* trace_;
+  uint8_t currentDrive_ = 0xFF;
+  bool lastTimedOut_ = false;
+  std::optional<SCommandRecord> lastFailed_;
 };
 
 }  // namespace yfs

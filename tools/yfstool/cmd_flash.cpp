@@ -155,7 +155,11 @@ int RunFlash(const SFlashArgs& a) {
   form.FormClose();
   const bool completed = form.LastRun() == ERunOutcome::Completed;
   // Silent mode shows nothing of the run: this line still says how it ended.
-  if (!completed) return Fail("the update of drive " + std::to_string(drive) + " did not complete");
+  if (!completed) {
+    if (const auto failed = form.LastRunFailedCommand())
+      std::cerr << "yfstool: the last command that failed: " << *failed << '\n';
+    return Fail("the update of drive " + std::to_string(drive) + " did not complete");
+  }
   if (form.SilentMode) std::cout << "The update of drive " << int(drive) << " completed" << std::endl;
   return 0;
 }

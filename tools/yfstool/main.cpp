@@ -2,6 +2,8 @@
 #include <iostream>
 
 #include "commands.h"
+#include "container_file.h"
+#include "session.h"
 #include "yfs_version.h"
 
 namespace {
@@ -11,6 +13,8 @@ int Run(int argc, char** argv) {
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("yfstool ") + YFS_VERSION_TEXT);
   yfs::tool::TRunner runner;
+  std::string trace;
+  app.add_option("--trace", trace, "Write every command sent to a drive, and what became of it, into this file");
   yfs::tool::AddDrivesCommand(app, runner);
   yfs::tool::AddContainerCommands(app, runner);
   yfs::tool::AddPackageCommands(app, runner);
@@ -22,6 +26,10 @@ int Run(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
+  }
+  if (!trace.empty()) {
+    std::string error;
+    if (!yfs::tool::OpenTraceFile(trace, error)) return yfs::tool::Fail("--trace: " + error);
   }
   return runner ? runner() : 2;
 }

@@ -1,12 +1,28 @@
 #include "session.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 namespace yfs::tool {
 
 double SDriveSession::VirtualSeconds() const {
   return virtualClock ? static_cast<double>(clock->NowMs()) / 1000.0 : 0.0;
+}
+
+namespace {
+std::unique_ptr<TFileTrace> gTrace;
+}  // namespace
+
+bool OpenTraceFile(const std::string& path, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  gTrace = std::make_unique<TFileTrace>(file);  // open until the process ends, so nothing is lost
+  return true;
 }
 
 SDriveSession OpenDriveSession() {
@@ -20,7 +36,7 @@ SDriveSession OpenDriveSession() {
     s.clock = std::make_unique<TSystemClock>();
   }
   s.runtime = BindAdapterLayer(*s.clock, QueryOsVersion(), simulate, std::cout, std::cerr);
-  s.atapi = std::make_unique<TAtapiImp>(s.runtime->layer, *s.clock, QueryOsVersion());
+  s.atapi = std::make_unique<TAtapiImp>(s.runtime->layer, *s.clock, QueryOsVersion(), gTrace.get());
   return s;
 }
 

@@ -28,4 +28,8 @@ struct SDriveSession {
 // with real drives it is ignored.
 SDriveSession OpenDriveSession();
 
+// --trace FILE: every command of every drive session goes there. False with a reason when the
+// file cannot be written.
+bool OpenTraceFile(const std::string& path, std::string& error);
+
 }  // namespace yfs::tool

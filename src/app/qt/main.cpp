@@ -1,7 +1,9 @@
 // yfsflash: the window program. It takes no arguments.
 #include <QScreen>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 #include "app/adapter_binding.h"
 #include "application.h"
@@ -25,7 +27,16 @@ int main(int argc, char** argv) {
   // Program initialisation: the one command object and its drive table exist before the window.
   qt::TQtClock clock;
   const auto runtime = BindAdapterLayer(clock, QueryOsVersion(), SimulateFileFromEnvironment(), std::cout, std::cerr);
-  TAtapiImp atapi(runtime->layer, clock, QueryOsVersion());
+  // YFSFLASH_TRACE=FILE: every command the window sends, for a user who must find out what failed.
+  std::unique_ptr<TFileTrace> trace;
+  if (const char* path = std::getenv("YFSFLASH_TRACE"); path && *path) {
+    if (std::FILE* file = std::fopen(path, "w")) {
+      trace = std::make_unique<TFileTrace>(file);
+    } else {
+      std::cerr << "yfsflash: cannot write the trace file " << path << '\n';
+    }
+  }
+  TAtapiImp atapi(runtime->layer, clock, QueryOsVersion(), trace.get());
   qt::TQtPlatform platform(runtime->Simulated(), std::cout);
   NameDrives(platform, *runtime, atapi);
 

@@ -138,7 +138,10 @@ void TMainWindow::BuildControls() {
   connect(selDevice_, qOverload<int>(&QComboBox::activated), this, [this](int) { form_.SelDeviceChange(); });
   connect(checkVerify_, &QCheckBox::clicked, this, [this] { form_.check_verifyClick(); });
   connect(bitBtn1_, &QPushButton::clicked, this, [this] { form_.BitBtn1Click(); });
-  connect(bitBtn2_, &QPushButton::clicked, this, [this] { form_.BitBtn2Click(); });
+  connect(bitBtn2_, &QPushButton::clicked, this, [this] {
+    form_.BitBtn2Click();
+    if (const auto failed = form_.LastRunFailedCommand()) AddLine("The last command that failed: " + *failed);
+  });
   connect(bitBtn4_, &QPushButton::clicked, this, [this] { form_.BitBtn4Click(); });
 }
 
