@@ -25,6 +25,15 @@ class UpdateRun : public AppFixture {
     return f;
   }
   TSimDrive& Drive() { return adapter.Drive(0); }
+  // The drive's auto-insert setting in the 95/98/ME store, switched on; its name in the store.
+  std::string AutoInsertOn() {
+    const std::string name = std::string(test::kModel) + "1.00";
+    std::filesystem::create_directories(dir / "store" / "Enum" / "SCSI" / DeviceKeyPath(name).substr(10) / "0001");
+    const std::string key = DeviceKeyPath(name) + "\\0001";
+    EXPECT_TRUE(platform.Settings().WriteValue(key, "RevisionLevel", {'1', '.', '0', '0'}));
+    EXPECT_TRUE(platform.Settings().WriteValue(key, "AutoInsertNotification", {1}));
+    return name;
+  }
   size_t Count(uint8_t opcode, uint8_t byte4 = 0xFF) {
     size_t n = 0;
     for (const auto& e : Drive().Log()) n += e.packet[0] == opcode && (byte4 == 0xFF || e.packet[4] == byte4);
@@ -156,14 +165,8 @@ TEST_F(UpdateRun, CvtRunSkipsTrayAndVerification) {
 
 TEST_F(UpdateRun, Windows98FamilyRestartsFirstWhenAutoInsertIsOn) {
   TMainForm& f = Ready(MakerDrive(), 1, "", 1);
-  // The drive's setting in the store: on.
-  const std::string name = std::string(test::kModel) + "1.00";
-  const auto instance = dir / "store" / "Enum" / "SCSI" / DeviceKeyPath(name).substr(10) / "0001";
-  std::filesystem::create_directories(instance);
+  const std::string name = AutoInsertOn();
   auto& store = platform.Settings();
-  const std::string key = DeviceKeyPath(name) + "\\0001";
-  ASSERT_TRUE(store.WriteValue(key, "RevisionLevel", {'1', '.', '0', '0'}));
-  ASSERT_TRUE(store.WriteValue(key, "AutoInsertNotification", {1}));
 
   view.answers = {true};
   f.BitBtn2Click();
@@ -185,12 +188,8 @@ TEST_F(UpdateRun, Windows98FamilyRestartsFirstWhenAutoInsertIsOn) {
 
 TEST_F(UpdateRun, Windows98CancelLeavesSettingAndDriveAlone) {
   TMainForm& f = Ready(MakerDrive(), 1, "", 1);
-  const std::string name = std::string(test::kModel) + "1.00";
-  std::filesystem::create_directories(dir / "store" / "Enum" / "SCSI" / DeviceKeyPath(name).substr(10) / "0001");
+  const std::string name = AutoInsertOn();
   auto& store = platform.Settings();
-  const std::string key = DeviceKeyPath(name) + "\\0001";
-  ASSERT_TRUE(store.WriteValue(key, "RevisionLevel", {'1', '.', '0', '0'}));
-  ASSERT_TRUE(store.WriteValue(key, "AutoInsertNotification", {1}));
   view.answers = {false};
   f.BitBtn2Click();
   EXPECT_EQ(f.LastRun(), ERunOutcome::Cancelled);
