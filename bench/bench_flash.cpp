@@ -40,7 +40,7 @@ void BM_MtkFlashAndVerify(benchmark::State& state) {
   bool ok = true;
   for (auto _ : state) {
     yfs::SFlashContext c{atapi, 0, image, param, view, true, {}};
-    ok = !yfs::AtapiFlashMtk(c) && yfs::VerifyFlash(c, 0) && ok;
+    ok = !yfs::AtapiFlashMtk(c) && yfs::VerifyFlash(c, 0).verified && ok;
     state.PauseTiming();
     drive.ClearLog();
     state.ResumeTiming();

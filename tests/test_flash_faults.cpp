@@ -55,7 +55,7 @@ SOutcome RunUpdate(const SCase& k, uint32_t failCommand, uint32_t hangCommand, b
   auto c = rig.Context(image, param);
   SOutcome out;
   out.failure = RunFlashMethod(k.method, c);
-  if (!out.failure && k.method != EFlashMethod::Cvt) out.verified = VerifyFlash(c, param.HeaderCheckSum);
+  if (!out.failure && k.method != EFlashMethod::Cvt) out.verified = VerifyFlash(c, param.HeaderCheckSum).verified;
   romMatches = test::RomMatches(rig.drive->Rom(), image, param.ReservedBlocks) && rig.drive->Rom()[0x200] == 0xEE;
   out.commands = rig.drive->Log().size();
   return out;
@@ -108,7 +108,7 @@ TEST(FaultMatrix, CorruptedCommitIsCaughtByVerification) {
     FirmwareImage image = MakeImage(k, param);
     auto c = rig.Context(image, param);
     EXPECT_FALSE(RunFlashMethod(k.method, c)) << SimFamilyName(family);
-    EXPECT_FALSE(VerifyFlash(c, param.HeaderCheckSum)) << SimFamilyName(family);
+    EXPECT_FALSE(VerifyFlash(c, param.HeaderCheckSum).verified) << SimFamilyName(family);
   }
 }
 

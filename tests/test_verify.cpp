@@ -23,7 +23,7 @@ TEST(VerifyFlash, ReadBackComparesTheWholeImage) {
   SVerifyRig rig(image);
   SYFSParameter param;
   auto c = rig.Context(image, param);
-  EXPECT_TRUE(VerifyFlash(c, 0));
+  EXPECT_TRUE(VerifyFlash(c, 0).verified);
   EXPECT_EQ(rig.Commands(0x5A).size(), 4u);  // four reads of 256 bytes
   EXPECT_EQ(rig.view.added, (std::vector<std::string>{"Read ROM Data", "Checksum verifying", "Verification finished"}));
   EXPECT_TRUE(rig.view.messages.empty());
@@ -31,7 +31,7 @@ TEST(VerifyFlash, ReadBackComparesTheWholeImage) {
   // Silent: no lines.
   SVerifyRig quiet(image);
   auto q = quiet.Context(image, param, true);
-  EXPECT_TRUE(VerifyFlash(q, 0));
+  EXPECT_TRUE(VerifyFlash(q, 0).verified);
   EXPECT_TRUE(quiet.view.added.empty());
 }
 
@@ -48,12 +48,52 @@ TEST(VerifyFlash, DifferencesOutsideReservedBlocksFail) {
     SVerifyRig rig(image);
     rig.drive->Rom()[k.at] ^= 0x5A;
     auto c = rig.Context(image, param);
-    EXPECT_EQ(VerifyFlash(c, 0), k.passes) << k.at;
+    const SVerifyResult result = VerifyFlash(c, 0);
+    EXPECT_EQ(result.verified, k.passes) << k.at;
     EXPECT_EQ(rig.view.messages.size(), k.passes ? 0u : 1u);
     if (!k.passes) {
       EXPECT_EQ(rig.view.messages[0], "Flash Verify Error!");
+      EXPECT_EQ(result.firstDifference, k.at);
+      EXPECT_EQ(result.differingBytes, 1u);
     }
   }
+}
+
+// What the tool tells the user when verification fails, for each way it can.
+TEST(VerifyFlash, ResultSaysWhereAndWhy) {
+  SVerifyResult differs;
+  differs.compared = 49112;
+  differs.firstDifference = 0x100;
+  differs.differingBytes = 32;
+  SVerifyResult unread;
+  unread.readFailed = true;
+  SVerifyResult mismatch;
+  mismatch.byChecksum = true;
+  mismatch.checksumAnswered = true;
+  mismatch.driveChecksum = 0x1234;
+  mismatch.expectedChecksum = 0xBEEF;
+  SVerifyResult gone;
+  gone.byChecksum = true;
+  gone.driveGone = true;
+  SVerifyResult mute;
+  mute.byChecksum = true;
+  const std::pair<SVerifyResult, const char*> cases[] = {
+      {differs, "first difference at 0x100; 32 of 49112 bytes differ"},
+      {unread, "the flash ROM could not be read back"},
+      {mismatch, "the drive's checksum is 1234, the image's BEEF"},
+      {gone, "the drive did not come back to be asked for its checksum"},
+      {mute, "the drive did not answer the checksum command"},
+  };
+  for (const auto& [result, text] : cases) EXPECT_EQ(DescribeVerifyResult(result), text);
+
+  // Counted over the whole image, not only up to the first difference.
+  FirmwareImage image = test::Pattern(4096, 4);
+  SVerifyRig rig(image);
+  for (size_t p : {0x200u, 0x201u, 0xFFFu}) rig.drive->Rom()[p] ^= 0xFF;
+  SYFSParameter param;
+  auto c = rig.Context(image, param);
+  const SVerifyResult found = VerifyFlash(c, 0);
+  EXPECT_EQ(DescribeVerifyResult(found), "first difference at 0x200; 3 of 4096 bytes differ");
 }
 
 TEST(VerifyFlash, FailedReadBackIsAFailureEvenOverZeros) {
@@ -63,7 +103,7 @@ TEST(VerifyFlash, FailedReadBackIsAFailureEvenOverZeros) {
   SVerifyRig rig(image, cfg);
   SYFSParameter param;
   auto c = rig.Context(image, param);
-  EXPECT_FALSE(VerifyFlash(c, 0));
+  EXPECT_FALSE(VerifyFlash(c, 0).verified);
   EXPECT_EQ(rig.view.messages, std::vector<std::string>{"Flash Verify Error!"});
 }
 
@@ -75,10 +115,10 @@ TEST(VerifyFlash, OneModelIsVerifiedByTheDrivesChecksum) {
   const uint16_t romSum = GetCheckSum(rig.drive->Rom().data(), rig.drive->Rom().size());
   SYFSParameter param;
   auto c = rig.Context(image, param, true);
-  EXPECT_TRUE(VerifyFlash(c, romSum));
+  EXPECT_TRUE(VerifyFlash(c, romSum).verified);
   EXPECT_EQ(rig.view.added, std::vector<std::string>{"Verification finished"});  // even when silent
   for (const auto& e : rig.Commands(0x5A)) EXPECT_NE(e.packet[5], 0x11);         // no read-back
-  EXPECT_FALSE(VerifyFlash(c, uint16_t(romSum + 1)));
+  EXPECT_FALSE(VerifyFlash(c, uint16_t(romSum + 1)).verified);
   EXPECT_EQ(rig.view.messages, std::vector<std::string>{"Flash Verify Error!"});
 
   // A drive that is not back, or that does not answer, is not verified, even when a cleared
@@ -87,14 +127,14 @@ TEST(VerifyFlash, OneModelIsVerifiedByTheDrivesChecksum) {
   away.neverReady = true;
   SVerifyRig gone(image, away);
   auto g = gone.Context(image, param);
-  EXPECT_FALSE(VerifyFlash(g, 0));
+  EXPECT_FALSE(VerifyFlash(g, 0).verified);
   EXPECT_EQ(gone.view.messages, std::vector<std::string>{"Drive 0 did not become ready within 120 seconds"});
   for (const auto& e : gone.Commands(0x5A)) EXPECT_NE(e.packet[2], 0x33);  // never asked
   SSimDriveConfig mute = cfg;
   mute.failOpcode = 0x5A;
   SVerifyRig silent(image, mute);
   auto m = silent.Context(image, param);
-  EXPECT_FALSE(VerifyFlash(m, 0));
+  EXPECT_FALSE(VerifyFlash(m, 0).verified);
   EXPECT_EQ(silent.view.messages, std::vector<std::string>{"Flash Verify Error!"});
 
   // At the very start of the model name it does not count.
@@ -103,7 +143,7 @@ TEST(VerifyFlash, OneModelIsVerifiedByTheDrivesChecksum) {
   first.product = "D";
   SVerifyRig other(image, first);
   auto o = other.Context(image, param);
-  EXPECT_TRUE(VerifyFlash(o, 0));
+  EXPECT_TRUE(VerifyFlash(o, 0).verified);
   EXPECT_FALSE(other.Commands(0x5A).empty());
 }
 

@@ -12,6 +12,7 @@
 #include "drive/atapiimp.h"
 #include "drive/winfunc.h"
 #include "firmware/cvtbuf.h"
+#include "flash/flash_context.h"
 #include "flash/flashmsg.h"
 #include "parameters/parameters.h"
 #include "system/platform.h"
@@ -90,6 +91,8 @@ class TMainForm {
   // When the last update run failed after a command the drive did not complete: that command and
   // why, in words (the specified texts stay as they are; this is for the user who must find out).
   std::optional<std::string> LastRunFailedCommand() const;
+  // The verification of the last update run, when it ran.
+  const std::optional<SVerifyResult>& LastVerification() const { return lastVerify_; }
   // True while an update run is under way: the window must not close then.
   bool RunInProgress() const { return runInProgress_; }
   // The drive the update run would take: MatchedDrives at the selector's index.
@@ -124,6 +127,7 @@ class TMainForm {
   bool startEnabled_ = false;
   ERunOutcome lastRun_ = ERunOutcome::NotRun;
   bool runInProgress_ = false;
+  std::optional<SVerifyResult> lastVerify_;
   // The embedded containers as they stood before one was chosen for a drive, so that another
   // selected drive gets the container that conforms to it, never the first drive's.
   bool haveCandidates_ = false;

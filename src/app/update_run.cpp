@@ -120,7 +120,8 @@ bool TMainForm::FlashAndVerify(EDriveIndex drive) {
   }
   if (!Firmware.CvtLoaded && VerifyOption) {
     view_.SetProgressPosition(0);
-    if (!VerifyFlash(context, ImageCheckSum)) {
+    lastVerify_ = VerifyFlash(context, ImageCheckSum);
+    if (!lastVerify_->verified) {
       ReEnable();
       Finish(ERunOutcome::Failed);
       return false;
@@ -137,6 +138,7 @@ void TMainForm::BitBtn2Click() {
   } runEnd{runInProgress_};
   lastRun_ = ERunOutcome::NotRun;
   atapi_.ForgetFailedCommands();
+  lastVerify_.reset();
   view_.SetEnabled(EControl::MainForm, false);
   view_.ClearList();
   view_.RepaintList();

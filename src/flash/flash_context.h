@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,24 @@ TFailure AtapiFlashMtk5(SFlashContext& context);
 // Reads the ROM into the buffer (the image size rounded up to 256 bytes); false when a read
 // command failed, since the bytes it should have brought cannot be trusted.
 bool ReadFlashRom(SFlashContext& context, std::vector<uint8_t>& buffer);
-bool VerifyFlash(SFlashContext& context, uint16_t imageCheckSum);
+// What the verification found: verified, or where and how the ROM differs, or why it could not
+// compare. The window's texts stay as specified; the tool prints this.
+struct SVerifyResult {
+  bool verified = false;
+  bool byChecksum = false;        // the drive's checksum was asked instead of reading back
+  bool checksumAnswered = false;  // ... and it answered, with driveChecksum
+  uint16_t driveChecksum = 0;
+  uint16_t expectedChecksum = 0;
+  bool driveGone = false;   // the drive did not become ready to be asked
+  bool readFailed = false;  // a read-back command failed
+  std::optional<size_t> firstDifference;
+  size_t differingBytes = 0;
+  size_t compared = 0;
+  explicit operator bool() const { return verified; }
+};
+SVerifyResult VerifyFlash(SFlashContext& context, uint16_t imageCheckSum);
+// "first difference at 0x100; 32 of 49112 bytes differ", and the like for the other outcomes.
+std::string DescribeVerifyResult(const SVerifyResult& result);
 // The byte comparison of the read-back: true when the first size bytes are equal.
 bool CompareReadBack(IFlashView& view, const uint8_t* readBack, const uint8_t* image, size_t size);
 

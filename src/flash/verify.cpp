@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "drive/winfunc.h"
@@ -17,21 +18,27 @@ constexpr const char* kVerifyError = "Flash Verify Error!";
 
 size_t RoundUpTo256(size_t n) { return (n + 255) / 256 * 256; }
 
-bool VerifyByChecksum(SFlashContext& c, uint16_t imageCheckSum) {
+SVerifyResult VerifyByChecksum(SFlashContext& c, uint16_t imageCheckSum) {
+  SVerifyResult result;
+  result.byChecksum = true;
+  result.expectedChecksum = imageCheckSum;
   // A drive that is not back cannot be asked; a cleared answer could even match the sum.
   if (!WaitDriveReady(c.atapi, c.drive)) {
+    result.driveGone = true;
     c.view.ShowMessage(DriveNotReadyText(c.drive));
-    return false;
+    return result;
   }
   uint8_t answer[2] = {0, 0};
-  const bool answered = ReadPacket(c.atapi, c.drive, ReadDriveChecksumPacket(), answer, sizeof answer);
-  if (!answered || static_cast<uint16_t>(answer[0] << 8 | answer[1]) != imageCheckSum) {
+  result.checksumAnswered = ReadPacket(c.atapi, c.drive, ReadDriveChecksumPacket(), answer, sizeof answer);
+  result.driveChecksum = static_cast<uint16_t>(answer[0] << 8 | answer[1]);
+  if (!result.checksumAnswered || result.driveChecksum != imageCheckSum) {
     c.view.ShowMessage(kVerifyError);
-    return false;
+    return result;
   }
   c.view.ProcessMessages();
   c.view.AddLine("Verification finished");
-  return true;
+  result.verified = true;
+  return result;
 }
 
 }  // namespace
@@ -68,7 +75,7 @@ bool CompareReadBack(IFlashView& view, const uint8_t* readBack, const uint8_t* i
   return true;
 }
 
-bool VerifyFlash(SFlashContext& c, uint16_t imageCheckSum) {
+SVerifyResult VerifyFlash(SFlashContext& c, uint16_t imageCheckSum) {
   const std::string model = GetDriveModelName(c.atapi, c.drive);
   const size_t at = model.find(kChecksumModel);
   if (at != std::string::npos && at > 0) return VerifyByChecksum(c, imageCheckSum);
@@ -77,24 +84,52 @@ bool VerifyFlash(SFlashContext& c, uint16_t imageCheckSum) {
     c.view.ProcessMessages();
     c.view.AddLine("Read ROM Data");
   }
+  SVerifyResult result;
+  result.compared = c.image.size();
   std::vector<uint8_t> buffer;
-  const bool allRead = ReadFlashRom(c, buffer);
+  result.readFailed = !ReadFlashRom(c, buffer);
   ZeroReservedBlocks(buffer, c.param.ReservedBlocks);
   c.view.SetProgressPosition(0);
   if (!c.silentMode) {
     c.view.ProcessMessages();
     c.view.AddLine("Checksum verifying");
   }
+  const bool equal = !result.readFailed && CompareReadBack(c.view, buffer.data(), c.image.data(), c.image.size());
+  if (!equal && !result.readFailed) {
+    // Where and how much: for the user's report, at no cost to the comparison above.
+    for (size_t p = 0; p < c.image.size(); ++p) {
+      if (buffer[p] == c.image[p]) continue;
+      if (!result.firstDifference) result.firstDifference = p;
+      ++result.differingBytes;
+    }
+  }
   // A ROM that could not be read back is not verified, even where the image holds zeros.
-  if (!allRead || !CompareReadBack(c.view, buffer.data(), c.image.data(), c.image.size())) {
+  if (!equal) {
     c.view.ShowMessage(kVerifyError);
-    return false;
+    return result;
   }
   if (!c.silentMode) {
     c.view.ProcessMessages();
     c.view.AddLine("Verification finished");
   }
-  return true;
+  result.verified = true;
+  return result;
+}
+
+std::string DescribeVerifyResult(const SVerifyResult& r) {
+  char text[160];
+  if (r.verified) return "verified";
+  if (r.byChecksum) {
+    if (r.driveGone) return "the drive did not come back to be asked for its checksum";
+    if (!r.checksumAnswered) return "the drive did not answer the checksum command";
+    std::snprintf(text, sizeof text, "the drive's checksum is %04X, the image's %04X", r.driveChecksum,
+                  r.expectedChecksum);
+    return text;
+  }
+  if (r.readFailed) return "the flash ROM could not be read back";
+  std::snprintf(text, sizeof text, "first difference at 0x%zX; %zu of %zu bytes differ", r.firstDifference.value_or(0),
+                r.differingBytes, r.compared);
+  return text;
 }
 
 }  // namespace yfs

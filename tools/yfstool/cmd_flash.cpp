@@ -213,25 +213,9 @@ int RunVerify(const std::string& file, int driveNumber) {
   const uint16_t sum = GetCheckSum(c.image.data(), c.image.size());
   TCliView view(SCliAnswers{});
   SFlashContext context{*s.atapi, drive, c.image, c.param, view, false, {}};
-  if (VerifyFlash(context, sum)) return 0;
-  std::vector<uint8_t> rom;
-  if (ReadRom(*s.atapi, drive, c.image.size(), rom, error)) {
-    ZeroReservedBlocks(rom, c.param.ReservedBlocks);
-    size_t first = rom.size(), count = 0;
-    for (size_t p = 0; p < rom.size(); ++p) {
-      if (rom[p] != c.image[p]) {
-        first = std::min(first, p);
-        ++count;
-      }
-    }
-    if (count > 0) {
-      std::ostringstream where;
-      where << "first difference at 0x" << std::hex << std::uppercase << first << std::dec << "; " << count << " of "
-            << rom.size() << " bytes differ";
-      std::cout << where.str() << std::endl;
-    }
-  }
-  return 1;
+  const SVerifyResult result = VerifyFlash(context, sum);
+  if (result.verified) return 0;
+  return Fail(DescribeVerifyResult(result));
 }
 
 }  // namespace
