@@ -123,16 +123,16 @@ class TMainForm {
   IPlatform& platform_;
   SStartupData startup_;
   std::string title_;
-  bool secondInstance_ = false;
-  bool startEnabled_ = false;
-  ERunOutcome lastRun_ = ERunOutcome::NotRun;
-  bool runInProgress_ = false;
-  std::optional<SVerifyResult> lastVerify_;
   // The embedded containers as they stood before one was chosen for a drive, so that another
   // selected drive gets the container that conforms to it, never the first drive's.
+  std::array<SEmbeddedSlot, 3> candidates_;
+  std::optional<SVerifyResult> lastVerify_;
+  ERunOutcome lastRun_ = ERunOutcome::NotRun;
+  bool secondInstance_ = false;
+  bool startEnabled_ = false;
+  bool runInProgress_ = false;
   bool haveCandidates_ = false;
   std::optional<EDriveIndex> chosenFor_;
-  std::array<SEmbeddedSlot, 3> candidates_;
 };
 
 }  // namespace yfs

@@ -37,7 +37,7 @@ int Spawn(const std::vector<std::string>& args, const std::vector<std::string>& 
 
 std::string SystemProgram(const std::string& name) {
   for (const char* dir : {"/usr/sbin/", "/sbin/", "/usr/bin/", "/bin/"}) {
-    const std::string path = dir + name;
+    std::string path = dir + name;
     if (::access(path.c_str(), X_OK) == 0) return path;
   }
   return {};
