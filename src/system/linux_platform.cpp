@@ -54,10 +54,10 @@ TLinuxPlatform::~TLinuxPlatform() {
 
 void TLinuxPlatform::RequestRestart() {
   if (simulated_) {
-    out_ << "Restart requested: the drives are simulated, so the machine is not restarted." << std::endl;
+    Report("Restart requested: the drives are simulated, so the machine is not restarted.");
     return;
   }
-  out_ << "Restarting the machine." << std::endl;
+  Report("Restarting the machine.");
   std::string reason;
   if (LogindReboot(reason)) return;
   // systemctl asks logind too, and can also reach an init system that is not behind the bus.
@@ -66,13 +66,13 @@ void TLinuxPlatform::RequestRestart() {
   char* argv[] = {arg0, arg1, nullptr};
   pid_t pid;
   if (posix_spawnp(&pid, "systemctl", nullptr, nullptr, argv, environ) != 0) {
-    out_ << "The restart could not be requested: restart the machine yourself." << std::endl;
+    Report("The restart could not be requested: restart the machine yourself.");
     return;
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    out_ << "The restart was refused: restart the machine yourself." << std::endl;
+    Report("The restart was refused: restart the machine yourself.");
   }
 }
 

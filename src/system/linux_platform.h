@@ -29,6 +29,8 @@ class TLinuxPlatform : public IPlatform {
 
  protected:
   bool Simulated() const { return simulated_; }
+  // What the restart request has to tell: a line on the output; the window also shows it.
+  virtual void Report(const std::string& line) { out_ << line << std::endl; }
 
  private:
   bool simulated_;

@@ -2,9 +2,11 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include <sstream>
 
 #include "../container_builder.h"
 #include "../flash_rig.h"
+#include "app/qt/qtplatform.h"
 #include "window_rig.h"
 
 using namespace yfs;
@@ -22,6 +24,7 @@ class TestMainWindow : public QObject {
   void wholeRunDrivenByClicks();
   void closeIsRefusedDuringARun();
   void secondInstanceRaisesTheFirst();
+  void restartReportsAreShown();
 };
 
 namespace {
@@ -180,6 +183,8 @@ void TestMainWindow::wholeRunDrivenByClicks() {
   QTest::mouseClick(rig.Find<QPushButton>("BitBtn1"), Qt::LeftButton);
   QVERIFY(rig.Find<QPushButton>("BitBtn2")->isEnabled());
   QCOMPARE(rig.Find<QLineEdit>("Edit1")->text(), QString(test::kModel) + " 1.10 ");
+  // The 50-pixel status panel shows the start of the drive's line, its tooltip the whole line.
+  QCOMPARE(rig.Find<QLabel>("StatusPanel0")->toolTip(), rig.Find<QComboBox>("SelDevice")->currentText());
 
   qt::TBoxes::QueueAnswer(QMessageBox::Ok);      // the disc is out
   qt::TBoxes::QueueAnswer(QMessageBox::Cancel);  // no restart now
@@ -262,4 +267,19 @@ void TestMainWindow::secondInstanceRaisesTheFirst() {
 }
 
 QTEST_MAIN(TestMainWindow)
+// What the restart request has to say reaches a user who started the window from the desktop.
+void TestMainWindow::restartReportsAreShown() {
+  qt::TBoxes::Reset();
+  qt::TBoxes::SetUnattended(true);
+  std::ostringstream out;
+  qt::TQtPlatform platform(true, out);
+  platform.RequestRestart();
+  const std::string line = "Restart requested: the drives are simulated, so the machine is not restarted.";
+  QCOMPARE(out.str(), line + "\n");
+  const auto& shown = qt::TBoxes::Shown();
+  QCOMPARE(shown.size(), size_t(1));
+  QCOMPARE(shown[0].text, QString::fromStdString(line));
+  QCOMPARE(shown[0].icon, QMessageBox::Information);
+}
+
 #include "test_mainwindow.moc"

@@ -1,4 +1,5 @@
 // yfsflash: the window program. It takes no arguments.
+#include <QMessageBox>
 #include <QScreen>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "app/adapter_binding.h"
 #include "application.h"
+#include "boxes.h"
 #include "firmware/buffer.h"
 #include "mainwindow.h"
 #include "qtclock.h"
@@ -41,9 +43,19 @@ int main(int argc, char** argv) {
   NameDrives(platform, *runtime, atapi);
 
   const SEmbeddedData embedded = EmbeddedBuffers();
-  qt::TMainWindow window(atapi, platform, SStartupData{embedded.parameter, embedded}, title);
-  platform.OnRaiseRequest([&window] { window.BringToFront(); });
-  window.Create();
+  // An exception while the window is made ends the program, but not without a word.
+  std::unique_ptr<qt::TMainWindow> made;
+  try {
+    made = std::make_unique<qt::TMainWindow>(atapi, platform, SStartupData{embedded.parameter, embedded}, title);
+    platform.OnRaiseRequest([&made] { made->BringToFront(); });
+    made->Create();
+  } catch (const std::exception& e) {
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(title), QString::fromLocal8Bit(e.what()),
+                    QMessageBox::Ok);
+    qt::TBoxes::Run(box);
+    return 1;
+  }
+  qt::TMainWindow& window = *made;
   if (window.Form().SecondInstance()) return 0;
   window.show();
   if (const QScreen* screen = window.screen()) {

@@ -272,7 +272,12 @@ std::string TMainWindow::EditText(EEdit edit) const {
   return (edit == EEdit::Edit1 ? edit1_ : edit2_)->text().toLatin1().toStdString();
 }
 
-void TMainWindow::SetStatusText(const std::string& text) { statusPanel_->setText(QString::fromLatin1(text.c_str())); }
+void TMainWindow::SetStatusText(const std::string& text) {
+  statusPanel_->setText(QString::fromLatin1(text.c_str()));
+  // The panel is 50 pixels wide: the whole line of the selected drive is one hover away.
+  statusPanel_->setToolTip(selDevice_->currentIndex() >= 0 ? selDevice_->currentText()
+                                                           : QString::fromLatin1(text.c_str()));
+}
 void TMainWindow::SetMenuVisible(EMenu item, bool visible) { actions_.at(item)->setVisible(visible); }
 
 void TMainWindow::SetMenuChecked(EMenu item, bool checked) {

@@ -1,10 +1,22 @@
 #include "qtplatform.h"
 
 #include <unistd.h>
+
+#include <QApplication>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QString>
 
+#include "boxes.h"
+
 namespace yfs::qt {
+
+void TQtPlatform::Report(const std::string& line) {
+  TLinuxPlatform::Report(line);
+  QMessageBox box(QMessageBox::Information, QApplication::applicationName(), QString::fromStdString(line),
+                  QMessageBox::Ok);
+  TBoxes::Run(box);
+}
 
 bool TQtPlatform::AcquireSingleInstance(const std::string& name) {
   const QString serverName = QString::fromStdString(name + "-" + std::to_string(::getuid()));

@@ -15,6 +15,8 @@ class TQtPlatform final : public TLinuxPlatform {
  public:
   TQtPlatform(bool simulated, std::ostream& out) : TLinuxPlatform(simulated, out) {}
   bool AcquireSingleInstance(const std::string& name) override;
+  // A user who started the window from the desktop sees no output: the window says it too.
+  void Report(const std::string& line) override;
   // What the first instance does when a second one asks it to come to the front.
   void OnRaiseRequest(std::function<void()> raise) { raise_ = std::move(raise); }
 
