@@ -21,7 +21,7 @@ int Usage(const std::string& message) {
 bool ReadParameterTextFile(const std::string& path, std::vector<uint8_t>& buffer, std::string& error) {
   std::vector<uint8_t> text;
   // Read a little past the buffer, so that a text the conversion makes too long is told as such.
-  if (!ReadWholeFile(path, 2 * kParameterBufferCapacity, text, error)) return false;
+  if (!ReadWholeFile(path, size_t{2} * kParameterBufferCapacity, text, error)) return false;
   buffer.clear();
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == 0) {
