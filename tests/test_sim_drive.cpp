@@ -284,5 +284,82 @@ TEST(StrictDrive, AnswersInquiryWhileBusy) {
   EXPECT_TRUE(drive.Violations().empty());
 }
 
+// A kernel binding the drive, opening and closing its device sends commands of its own; the drive
+// answers them as a drive without a readable disc does, and a drive writing its flash refuses them.
+TEST(SimDrive, AnswersWhatAKernelSendsOnItsOwn) {
+  struct SCase {
+    const char* name;
+    std::vector<uint8_t> packet;
+    uint32_t length;
+    bool disc;
+    bool ok;
+    uint8_t key, asc;
+  };
+  const std::vector<SCase> cases = {
+      {"list of VPD pages", {0x12, 0x01, 0x00, 0, 0xFF}, 255, false, true, 0, 0},
+      {"a VPD page it has not", {0x12, 0x01, 0x83, 0, 0xFF}, 255, false, false, 0x05, 0x24},
+      {"capabilities page", {0x1A, 0x08, 0x2A, 0, 0x80}, 128, false, true, 0, 0},
+      {"another mode page", {0x1A, 0x08, 0x01, 0, 0x80}, 128, false, false, 0x05, 0x24},
+      {"configuration", {0x46, 0x02, 0, 0, 0, 0, 0, 0, 0x20}, 32, true, true, 0, 0},
+      {"capacity without a disc", {0x25}, 8, false, false, 0x02, 0x3A},
+      {"table of contents of an unreadable disc", {0x43, 0, 0, 0, 0, 0, 0, 0, 12}, 12, true, false, 0x05, 0x30},
+      {"medium removal", {0x1E, 0, 0, 0, 0}, 0, false, true, 0, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    SSimDriveConfig c;
+    c.disc = k.disc;
+    TSimDrive drive(c);
+    std::vector<uint8_t> answer(256, 0xEE);
+    uint8_t packet[12] = {};
+    std::copy(k.packet.begin(), k.packet.end(), packet);
+    uint8_t sense[18];
+    const bool ok = drive.Execute(packet, k.length ? answer.data() : nullptr, k.length,
+                                  k.length ? SRB_DIR_IN : SRB_DIR_NONE, sense) == ESimResult::Good;
+    EXPECT_EQ(ok, k.ok);
+    if (!ok) {
+      EXPECT_EQ(sense[2] & 0x0F, k.key);
+      EXPECT_EQ(sense[12], k.asc);
+    }
+    EXPECT_TRUE(drive.Violations().empty());
+    if (k.packet[0] == 0x12 && ok)
+      EXPECT_EQ(std::vector<uint8_t>(answer.begin(), answer.begin() + 5), (std::vector<uint8_t>{0x05, 0, 0, 1, 0}));
+    if (k.packet[0] == 0x1A && ok) EXPECT_EQ(answer[4], 0x2A);
+    if (k.packet[0] == 0x46 && ok) EXPECT_EQ(answer[7], 0x08);  // current profile: CD-ROM
+  }
+
+  SSimDriveConfig c;
+  c.romSize = 65536;
+  TSimDrive busy(c);
+  ASSERT_TRUE(Step(busy, {Vendor({0xA0, 5, 0, 0x01, 0x00}), 256, SRB_DIR_OUT, 4}));
+  ASSERT_TRUE(Step(busy, {Vendor({0xA0, 4, 0xE1, 0, 0x80}), 128, SRB_DIR_OUT, 4}));
+  uint8_t answer[128];
+  const SAnswer a = Send(busy, {0x1A, 0x08, 0x2A, 0, 0x80}, answer, 128, SRB_DIR_IN);
+  EXPECT_FALSE(a.ok);
+  EXPECT_EQ(a.key, 0x02);
+}
+
+// Through a SCSI target that passes 10 bytes of these commands, the block numbers and counts in
+// bytes 10 and 11 never arrive: the download still commits once, where the ROM ends.
+TEST(StrictDrive, WithoutBytesTenAndElevenADownloadEndsWhereTheRomEnds) {
+  for (const ESimFamily family : {ESimFamily::Ali, ESimFamily::Cvt}) {
+    SCOPED_TRACE(SimFamilyName(family));
+    SSimDriveConfig c;
+    c.family = family;
+    c.romSize = 4 * 16384;
+    c.cdbTailLost = true;
+    c.imageSum = family == ESimFamily::Ali ? 0x0102 : 0x1234;
+    TSimDrive drive(c);
+    for (uint8_t j = 0; j < 4; ++j) {
+      SStep step = family == ESimFamily::Ali ? AliBlock(0, 0, static_cast<uint8_t>(j + 1), 0x0102) : CvtBlock(j, 0);
+      step.packet[10] = step.packet[11] = 0;
+      ASSERT_TRUE(Step(drive, step)) << "block " << int(j);
+      EXPECT_EQ(drive.Commits(), j == 3 ? 1u : 0u);
+    }
+    EXPECT_TRUE(drive.Violations().empty());
+    EXPECT_EQ(drive.Rom()[3 * 16384], family == ESimFamily::Ali ? 4 : 7);
+  }
+}
+
 }  // namespace
 }  // namespace yfs

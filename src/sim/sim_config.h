@@ -53,6 +53,10 @@ struct SSimDriveConfig {
   // The sum the firmware states (MTK final command, ALI image sum, CVT header checksum); when
   // given, a download that states another value is refused, so a wrong byte order shows.
   std::optional<uint16_t> imageSum;  // that error: UNIT ATTENTION, power on or reset
+  // Bytes 10 and 11 of a command whose operation code makes it a 10-byte command never reach the
+  // drive (a SCSI target that passes only that length). The drive cannot check what they carry;
+  // a numbered download then ends where the drive's ROM ends.
+  bool cdbTailLost = false;
 };
 
 }  // namespace yfs

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "parameters/paramtext.h"
+#include "sim/sim_host_commands.h"
 #include "sim/sim_protocol.h"
 
 namespace yfs {
@@ -73,8 +74,15 @@ ESimResult TSimDrive::Execute(const uint8_t* packet, uint8_t* buffer, uint32_t l
 }
 
 bool TSimDrive::Dispatch(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t direction, uint8_t* sense) {
+  if (IsHostCommand(packet[0])) {
+    if (busyLeft_ > 0) {
+      SetSense(sense, kNotReady, 0x04, 0x01);
+      return false;
+    }
+    return HostCommand(SSimMediumState{trayOpen_, disc_}, packet, buffer, length, sense);
+  }
   // Checked before anything else: a real drive refuses a malformed command whatever its state.
-  if (const auto violation = ProtocolViolation(config_.family, packet, length, direction)) {
+  if (const auto violation = ProtocolViolation(config_.family, packet, length, direction, config_.cdbTailLost)) {
     const bool known = packet[0] == 0x00 || packet[0] == 0x12 || packet[0] == 0x1B || packet[0] == 0x4A ||
                        packet[0] == 0x5A || packet[0] == 0xFD || packet[0] == 0xFA || packet[0] == 0x3B;
     return Violation(sense, *violation, known ? 0x24 : 0x20);
@@ -123,7 +131,14 @@ bool TSimDrive::Violation(uint8_t* sense, const std::string& what, uint8_t asc) 
 }
 
 bool TSimDrive::Inquiry(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t* sense) {
-  (void)sense;
+  const uint32_t allocation = static_cast<uint32_t>(packet[3]) << 8 | packet[4];
+  if (packet[1] & 0x01) {
+    // Vital product data: only the list of pages, which holds itself alone.
+    if (packet[2] != 0x00) return Reject(sense);
+    const uint8_t pages[5] = {config_.deviceType, 0x00, 0x00, 0x01, 0x00};
+    CopyAnswer(buffer, std::min(length, allocation), pages, sizeof pages);
+    return true;
+  }
   uint8_t answer[kInquiryAnswer] = {};
   answer[0] = config_.deviceType;
   answer[1] = 0x80;  // removable medium
@@ -135,7 +150,6 @@ bool TSimDrive::Inquiry(const uint8_t* packet, uint8_t* buffer, uint32_t length,
   PutPadded(answer + 32, config_.revision, 4);
   PutExact(answer + 38, config_.hardwareId, 2);
   PutExact(answer + 40, config_.dateCode, 6);
-  const uint32_t allocation = static_cast<uint32_t>(packet[3]) << 8 | packet[4];
   CopyAnswer(buffer, std::min(length, allocation), answer, kStandardInquiryData);
   return true;
 }
@@ -299,7 +313,9 @@ bool TSimDrive::MtkWrite(const uint8_t* packet, const uint8_t* data, uint32_t le
       return Violation(sense, "final MTK write without a complete set of banks");
     }
     if (!namesCount) return Violation(sense, "final MTK write names another bank count than came");
-    if (!SumAsExpected(static_cast<uint16_t>(packet[10] << 8 | packet[11]), sense)) return false;
+    if (!config_.cdbTailLost && !SumAsExpected(static_cast<uint16_t>(packet[10] << 8 | packet[11]), sense)) {
+      return false;
+    }
     // The final command carries the head of the image that was just sent.
     const size_t head = std::min<size_t>(128, bank0Length_);
     if (std::memcmp(data, stage_.data(), head) != 0) {
@@ -368,17 +384,26 @@ bool TSimDrive::TakeBlock(const SBlockHead& head, const uint8_t* data, uint32_t 
   return true;
 }
 
+uint8_t TSimDrive::UnseenBlockNumber(uint8_t firstNumber) const {
+  return static_cast<uint8_t>(nextBlock_ + firstNumber);
+}
+
+uint8_t TSimDrive::UnseenBlockCount() const { return static_cast<uint8_t>(rom_.size() / 16384); }
+
 bool TSimDrive::AliBlock(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense) {
   uint32_t sum = 0;
   for (uint32_t i = 0; i < length && data; ++i) sum += data[i];
   if (static_cast<uint16_t>(sum) != (packet[6] << 8 | packet[7])) return Violation(sense, "ALI block sum is wrong");
-  const SBlockHead head{packet[10], packet[11], 1, static_cast<uint16_t>(packet[8] << 8 | packet[9]), 0};
+  const bool lost = config_.cdbTailLost;
+  const SBlockHead head{lost ? UnseenBlockNumber(1) : packet[10], lost ? UnseenBlockCount() : packet[11], 1,
+                        static_cast<uint16_t>(packet[8] << 8 | packet[9]), 0};
   bool committed;
   return TakeBlock(head, data, length, sense, committed);
 }
 
 bool TSimDrive::CvtBlock(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense) {
-  const SBlockHead head{packet[5], packet[11], 0, static_cast<uint16_t>(packet[2] << 8 | packet[1]),
+  const SBlockHead head{packet[5], config_.cdbTailLost ? UnseenBlockCount() : packet[11], 0,
+                        static_cast<uint16_t>(packet[2] << 8 | packet[1]),
                         static_cast<uint16_t>(packet[4] << 8 | packet[3])};
   bool committed;
   if (!TakeBlock(head, data, length, sense, committed)) return false;

@@ -67,6 +67,10 @@ class TSimDrive {
     uint16_t sum;
     uint16_t trailer;
   };
+  // What bytes 10 and 11 would have said when they do not arrive: the next block, and a
+  // download that fills the ROM.
+  uint8_t UnseenBlockNumber(uint8_t firstNumber) const;
+  uint8_t UnseenBlockCount() const;
   bool TakeBlock(const SBlockHead& head, const uint8_t* data, uint32_t length, uint8_t* sense, bool& committed);
   bool WriteBuffer(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense);
   bool Stage(size_t offset, const uint8_t* data, size_t length);

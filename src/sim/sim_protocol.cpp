@@ -124,7 +124,8 @@ TViolation WriteBuffer(const uint8_t* p, uint32_t length, uint8_t direction) {
 
 }  // namespace
 
-std::optional<std::string> ProtocolViolation(ESimFamily family, const uint8_t* p, uint32_t length, uint8_t direction) {
+std::optional<std::string> ProtocolViolation(ESimFamily family, const uint8_t* p, uint32_t length, uint8_t direction,
+                                             bool tailLost) {
   switch (p[0]) {
     case 0x00:
       if (auto v = Reserved(p, 1, 11)) return v;
@@ -150,7 +151,8 @@ std::optional<std::string> ProtocolViolation(ESimFamily family, const uint8_t* p
       if (family != ESimFamily::Cvt) return std::string("CVT block to a drive of another family");
       if (p[6] != 0x01) return std::string("CVT block byte 6 is not 0x01");
       if (p[7] != p[1] || p[8] != p[2]) return std::string("CVT block states two different header checksums");
-      if (p[9] != p[3] || p[10] != p[4]) return std::string("CVT block states two different trailer words");
+      if (p[9] != p[3] || (!tailLost && p[10] != p[4]))
+        return std::string("CVT block states two different trailer words");
       return Transfer(length, direction, kOut, 16384);
     case 0x3B:
       if (family != ESimFamily::Mtk5) return std::string("WRITE BUFFER to a drive of another family");

@@ -12,8 +12,9 @@ namespace yfs {
 
 // Why a command's bytes, data direction or length break the protocol of a drive of this family,
 // or nothing when they are well formed. Checks one command on its own; what depends on earlier
-// commands (block order, sums of a download) is the drive's to check.
+// commands (block order, sums of a download) is the drive's to check. With tailLost, bytes 10
+// and 11 of 10-byte commands are zero because they never arrived, and nothing is read from them.
 std::optional<std::string> ProtocolViolation(ESimFamily family, const uint8_t* packet, uint32_t length,
-                                             uint8_t direction);
+                                             uint8_t direction, bool tailLost = false);
 
 }  // namespace yfs
