@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 
 .PHONY: all bootstrap bootstrap-check configure build test demo clean fuzz screenshots check sanitize format-check \
-	tidy package
+	tidy package vm-test
 
 all: build
 
@@ -28,11 +28,18 @@ demo: build
 	@echo
 	@$(BUILD)/tools/yfstool/yfstool demo
 
-# Everything CI proves: the tests, the tests again under the sanitizers, the fuzz targets from the
+# Everything CI proves: the tests, the same tool through a real kernel in a virtual machine, the
+# tests again under the sanitizers, the fuzz targets from the
 # seed corpus, the formatting, clang-tidy and the Debian package.
-check: bootstrap-check test sanitize
+check: bootstrap-check test vm-test sanitize
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60
 	@$(MAKE) --no-print-directory format-check tidy package
+
+# The real tool against simulated drives that Debian's stock kernel presents as /dev/srN, in a
+# virtual machine (QEMU without KVM): every family, the faults, and a user without privileges.
+vm-test: build
+	@bash scripts/bootstrap.sh vm
+	@bash tests/vm/run.sh $(BUILD)
 
 # The Debian package in build/packages, checked: its file list, its programs run from a scratch
 # root, and lintian.

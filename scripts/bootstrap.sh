@@ -2,6 +2,8 @@
 # Installs the Debian packages that are missing, and only those; quick and silent when everything
 # is there. `bootstrap.sh` (or `bootstrap.sh build`): what building and `make test` need.
 # `bootstrap.sh check`: that and what `make check`, `make fuzz` and `make package` add.
+# `bootstrap.sh vm`: that and what `make vm-test` adds (the kernel package itself is downloaded,
+# never installed, by tests/vm/run.sh).
 set -euo pipefail
 
 packages=(
@@ -15,8 +17,9 @@ packages=(
 case "${1:-build}" in
   build) ;;
   check) packages+=(clang libclang-rt-14-dev clang-format clang-tidy dpkg-dev lintian) ;;
+  vm) packages+=(qemu-system-x86 busybox-static cpio) ;;
   *)
-    echo "bootstrap: usage: bootstrap.sh [build|check]" >&2
+    echo "bootstrap: usage: bootstrap.sh [build|check|vm]" >&2
     exit 2
     ;;
 esac

@@ -116,6 +116,28 @@ TEST_F(PassThroughTest, DeviceThatFailsTheProbeIsNotEntered) {
   EXPECT_EQ(pt.GetSupportInfo() & 0xFF, 1u);  // adapter 0 is always counted
 }
 
+// A trace shows the scan's own inquiries too: on a real machine they are the first commands a
+// drive receives from the program.
+TEST(PassThroughTrace, TheScansInquiriesAreRecorded) {
+  struct SCollect : ICommandTrace {
+    void Record(const SCommandRecord& r) override { records.push_back(r); }
+    std::vector<SCommandRecord> records;
+  } trace;
+  FakeDeviceOps ops;
+  ops.devices["/dev/sr0"];
+  ops.devices["/dev/sr2"].probeFails = true;
+  TVirtualClock clock;
+  std::ostringstream err;
+  TPassThrough pt(ops, clock, err, &trace);
+  EXPECT_EQ(pt.ScanDriveLetters(), 1);
+  ASSERT_EQ(trace.records.size(), 2u);
+  EXPECT_EQ(trace.records[0].cdb[0], 0x12);
+  EXPECT_TRUE(trace.records[0].Succeeded());
+  EXPECT_FALSE(trace.records[1].Succeeded());
+  EXPECT_NE(FormatCommandRecord(trace.records[0]).find(" scan: 12 00 00 00 64 00"), std::string::npos)
+      << FormatCommandRecord(trace.records[0]);
+}
+
 TEST_F(PassThroughTest, HostAdapterInquiryAndDeviceType) {
   ops.devices["/dev/sr0"];
   ops.devices["/dev/sr1"];

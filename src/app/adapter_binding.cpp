@@ -55,7 +55,7 @@ std::string SimulateFileFromEnvironment() {
 
 std::unique_ptr<SAdapterRuntime> BindAdapterLayer(IClock& clock, const SOsVersionInfo& version,
                                                   const std::string& simulateFile, std::ostream& out,
-                                                  std::ostream& err) {
+                                                  std::ostream& err, ICommandTrace* trace) {
   auto runtime = std::make_unique<SAdapterRuntime>();
   runtime->simulateFile = simulateFile;
   if (!simulateFile.empty()) {
@@ -83,7 +83,7 @@ std::unique_ptr<SAdapterRuntime> BindAdapterLayer(IClock& clock, const SOsVersio
     return runtime;
   }
   runtime->deviceOps = std::make_unique<TLinuxDeviceOps>();
-  runtime->passThrough = std::make_unique<TPassThrough>(*runtime->deviceOps, clock, err);
+  runtime->passThrough = std::make_unique<TPassThrough>(*runtime->deviceOps, clock, err, trace);
   if (runtime->passThrough->ScanDriveLetters() == 0) {
     out << kNoDriveLine << '\n';
     runtime->noDriveReported = true;

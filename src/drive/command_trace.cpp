@@ -46,8 +46,9 @@ std::string OutcomeClass(const SCommandRecord& r) {
 
 std::string FormatCommandRecord(const SCommandRecord& r) {
   char head[64];
-  std::snprintf(head, sizeof head, "%10llu.%03llu drive %u: ", static_cast<unsigned long long>(r.startMs / 1000),
-                static_cast<unsigned long long>(r.startMs % 1000), static_cast<unsigned>(r.drive));
+  const std::string who = r.drive == kScanTraceDrive ? std::string("scan") : "drive " + std::to_string(r.drive);
+  std::snprintf(head, sizeof head, "%10llu.%03llu %s: ", static_cast<unsigned long long>(r.startMs / 1000),
+                static_cast<unsigned long long>(r.startMs % 1000), who.c_str());
   std::string line = head + HexBytes(r.cdb.data(), r.cdb.size()) + " | " + Transfer(r) + " | " +
                      std::to_string(r.durationMs) + " ms | " + OutcomeClass(r);
   if (!r.Succeeded() && HasSense(r)) line += " | sense " + HexBytes(r.sense.data(), r.sense.size());

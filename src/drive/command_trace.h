@@ -11,8 +11,10 @@
 
 namespace yfs {
 
+constexpr uint8_t kScanTraceDrive = 0xFF;
+
 struct SCommandRecord {
-  uint8_t drive = 0;  // index into the drive table; 0xFF for the start-up scan's own inquiries
+  uint8_t drive = 0;  // index into the drive table; kScanTraceDrive for the start-up scan's own inquiries
   uint64_t startMs = 0;
   uint64_t durationMs = 0;
   std::array<uint8_t, kPacketLength> cdb{};

@@ -24,7 +24,8 @@ TPassThrough* gPassThrough = nullptr;
 
 std::string DevicePathForLetter(int letter) { return "/dev/sr" + std::to_string(letter - kFirstLetter); }
 
-TPassThrough::TPassThrough(IDeviceOps& ops, IClock& clock, std::ostream& err) : ops_(ops), clock_(clock), err_(err) {
+TPassThrough::TPassThrough(IDeviceOps& ops, IClock& clock, std::ostream& err, ICommandTrace* trace)
+    : ops_(ops), clock_(clock), err_(err), trace_(trace) {
   for (auto& slot : slots_) slot.handle = -1;
 }
 
@@ -80,8 +81,21 @@ void TPassThrough::ProbeDrive(int letter, SPassThroughDrive& slot) {
   uint8_t sense[kSgSenseCapacity];
   sg_io_hdr_t hdr = BuildProbeRequest(cdb, data, sense);
   int err = 0;
+  const uint64_t start = clock_.NowMs();
   const int rc = ops_.SgIo(fd, hdr, err);
   const ESgOutcome outcome = InterpretSgResult(rc < 0 ? err : 0, hdr, sense);
+  if (trace_) {
+    SCommandRecord record;
+    record.drive = kScanTraceDrive;
+    record.startMs = start;
+    record.durationMs = clock_.NowMs() - start;
+    std::memcpy(record.cdb.data(), cdb, sizeof cdb);
+    record.direction = SRB_DIR_IN;
+    record.length = kProbeLength;
+    record.status = outcome == ESgOutcome::Ok ? SS_COMP : SS_ERR;
+    if (outcome != ESgOutcome::Ok) std::memcpy(record.sense.data(), sense, record.sense.size());
+    trace_->Record(record);
+  }
   if (rc < 0 || outcome == ESgOutcome::HostError || outcome == ESgOutcome::DriverError) {
     ops_.Close(fd);
     return;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "drive/aspi.h"
+#include "drive/command_trace.h"
 #include "drive/device_ops.h"
 #include "drive/sgio.h"
 #include "system/clock.h"
@@ -36,7 +37,8 @@ std::string DevicePathForLetter(int letter);
 
 class TPassThrough {
  public:
-  TPassThrough(IDeviceOps& ops, IClock& clock, std::ostream& err);
+  // trace: where the start-up scan's own inquiries are recorded, when given.
+  TPassThrough(IDeviceOps& ops, IClock& clock, std::ostream& err, ICommandTrace* trace = nullptr);
   ~TPassThrough();  // closes every device still open
 
   int ScanDriveLetters();
@@ -61,6 +63,7 @@ class TPassThrough {
   IDeviceOps& ops_;
   IClock& clock_;
   std::ostream& err_;
+  ICommandTrace* trace_;
   uint8_t adapterCount_ = 0;
   std::array<SPassThroughDrive, kLetterCount> slots_{};
   bool scanDone_ = false;

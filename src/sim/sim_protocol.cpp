@@ -162,4 +162,20 @@ std::optional<std::string> ProtocolViolation(ESimFamily family, const uint8_t* p
   }
 }
 
+uint8_t DirectionOfCommand(const uint8_t* p, uint32_t length) {
+  if (length == 0) return kNone;
+  switch (p[0]) {
+    case 0xFD:  // ALI and CVT blocks, WRITE BUFFER
+    case 0xFA:
+    case 0x3B:
+      return kOut;
+    case 0x5A:  // the MTK bank write; every other sub-command reads
+      return p[2] == 0x38 && p[5] == 0xA0 ? kOut : kIn;
+    default:
+      // Everything else this drive or a host asks of it reads; data sent with an unknown command
+      // is never looked at.
+      return kIn;
+  }
+}
+
 }  // namespace yfs

@@ -17,4 +17,8 @@ namespace yfs {
 std::optional<std::string> ProtocolViolation(ESimFamily family, const uint8_t* packet, uint32_t length,
                                              uint8_t direction, bool tailLost = false);
 
+// The data direction a drive gives a command with a data phase of this length (SRB_DIR_IN,
+// SRB_DIR_OUT or SRB_DIR_NONE): a transport that does not carry the direction asks the drive.
+uint8_t DirectionOfCommand(const uint8_t* packet, uint32_t length);
+
 }  // namespace yfs

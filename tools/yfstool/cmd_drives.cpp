@@ -6,6 +6,7 @@
 #include "app/adapter_binding.h"
 #include "commands.h"
 #include "drive/winfunc.h"
+#include "session.h"
 
 namespace yfs::tool {
 
@@ -17,9 +18,9 @@ struct SDriveRow {
 };
 
 int RunDrives(bool json) {
-  TSystemClock clock;
-  auto runtime = BindAdapterLayer(clock, QueryOsVersion(), SimulateFileFromEnvironment(), std::cout, std::cerr);
-  TAtapiImp atapi(runtime->layer, clock, QueryOsVersion());
+  SDriveSession session = OpenDriveSession();
+  const auto& runtime = session.runtime;
+  TAtapiImp& atapi = *session.atapi;
 
   std::vector<SDriveRow> rows;
   for (EDriveIndex drive : GetDriveList(atapi)) {

@@ -29,13 +29,20 @@ SDriveSession OpenDriveSession() {
   SDriveSession s;
   const std::string simulate = SimulateFileFromEnvironment();
   const char* virtualClock = std::getenv(kVirtualClockVariable);
-  s.virtualClock = !simulate.empty() && virtualClock && std::string(virtualClock) == "1";
+#ifdef YFS_VIRTUAL_CLOCK_FOR_DEVICES
+  // The build for the kernel-path tests, whose drives are simulated behind the kernel: never
+  // installed, as a real drive needs the waits.
+  const bool drivesMayWait = true;
+#else
+  const bool drivesMayWait = !simulate.empty();
+#endif
+  s.virtualClock = drivesMayWait && virtualClock && std::string(virtualClock) == "1";
   if (s.virtualClock) {
     s.clock = std::make_unique<TVirtualClock>();
   } else {
     s.clock = std::make_unique<TSystemClock>();
   }
-  s.runtime = BindAdapterLayer(*s.clock, QueryOsVersion(), simulate, std::cout, std::cerr);
+  s.runtime = BindAdapterLayer(*s.clock, QueryOsVersion(), simulate, std::cout, std::cerr, gTrace.get());
   s.atapi = std::make_unique<TAtapiImp>(s.runtime->layer, *s.clock, QueryOsVersion(), gTrace.get());
   return s;
 }

@@ -28,7 +28,6 @@ int main(int argc, char** argv) {
 
   // Program initialisation: the one command object and its drive table exist before the window.
   qt::TQtClock clock;
-  const auto runtime = BindAdapterLayer(clock, QueryOsVersion(), SimulateFileFromEnvironment(), std::cout, std::cerr);
   // YFSFLASH_TRACE=FILE: every command the window sends, for a user who must find out what failed.
   std::unique_ptr<TFileTrace> trace;
   if (const char* path = std::getenv("YFSFLASH_TRACE"); path && *path) {
@@ -38,6 +37,8 @@ int main(int argc, char** argv) {
       std::cerr << "yfsflash: cannot write the trace file " << path << '\n';
     }
   }
+  const auto runtime =
+      BindAdapterLayer(clock, QueryOsVersion(), SimulateFileFromEnvironment(), std::cout, std::cerr, trace.get());
   TAtapiImp atapi(runtime->layer, clock, QueryOsVersion(), trace.get());
   qt::TQtPlatform platform(runtime->Simulated(), std::cout);
   NameDrives(platform, *runtime, atapi);
