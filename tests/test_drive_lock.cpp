@@ -5,7 +5,12 @@
 
 #include <sstream>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app_fixture.h"
+#include "drive/passthrough.h"
+#include "system/drive_locks.h"
 #include "system/linux_platform.h"
 
 namespace yfs {
@@ -75,6 +80,142 @@ TEST_F(DriveLockRun, RunOnADriveHeldElsewhereSendsNothing) {
   EXPECT_EQ(f.LastRun(), ERunOutcome::Completed);
   EXPECT_EQ(platform.locked, std::vector<uint8_t>{0});
   EXPECT_EQ(platform.unlocked, std::vector<uint8_t>{0});
+}
+
+// A child process that holds a drive's lock the given way until it is killed.
+pid_t HoldInChild(const std::string& key, bool exclusive) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool got = !TDriveLocks::Instance().Acquire(key, exclusive);
+    const char c = got ? 'y' : 'n';
+    if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+    for (;;) ::pause();
+  }
+  char c = 0;
+  if (::read(ready[0], &c, 1) != 1 || c != 'y') return -1;
+  return child;
+}
+
+void EndChild(pid_t child) {
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+}
+
+// Readers share a drive; a holder alone keeps every other process out, and this process's own
+// readers are its own.
+TEST(DriveLocks, ReadersShareAndAnUpdateHoldsAlone) {
+  const std::string key = UniqueKey() + "-share";
+  TDriveLocks& locks = TDriveLocks::Instance();
+
+  const pid_t reader = HoldInChild(key, false);
+  ASSERT_GT(reader, 0);
+  EXPECT_FALSE(locks.Acquire(key, false));  // another reader is welcome
+  locks.ReleaseShared(key);
+  EndChild(reader);
+
+  const pid_t updater = HoldInChild(key, true);
+  ASSERT_GT(updater, 0);
+  const auto refused = locks.Acquire(key, false);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(*refused, "process " + std::to_string(updater));
+  EXPECT_EQ(DriveHolderText(key), "process " + std::to_string(updater));
+  EndChild(updater);
+
+  // Shared, then alone, then shared again within one process: one lock file description.
+  ASSERT_FALSE(locks.Acquire(key, false));
+  ASSERT_FALSE(locks.Acquire(key, true));
+  EXPECT_TRUE(locks.HeldExclusively(key));
+  EXPECT_FALSE(locks.Acquire(key, false));
+  locks.ReleaseShared(key);
+  locks.ReleaseExclusive(key);
+  EXPECT_FALSE(locks.HeldExclusively(key));
+  const pid_t other = HoldInChild(key, false);  // still shared by this process: readers fit
+  EXPECT_GT(other, 0);
+  EndChild(other);
+  locks.ReleaseShared(key);
+  EXPECT_EQ(DriveHolderText(key), "another process");  // nobody named: the number is gone
+  ::unlink(DriveLockPath(key).c_str());
+}
+
+// While a real drive is held alone, the kernel does not poll it; the old value comes back after,
+// also when the run before ended without restoring it.
+TEST(DriveLocks, MediaPollingPausesWhileTheDriveIsHeldAlone) {
+  const auto root = std::filesystem::temp_directory_path() / ("yfs-sysfs-" + std::to_string(::getpid()));
+  const std::string key = "sr" + std::to_string(90 + ::getpid() % 9);
+  std::filesystem::create_directories(root / "block" / key);
+  const auto poll = root / "block" / key / "events_poll_msecs";
+  const auto read = [&poll] {
+    std::string v;
+    std::ifstream(poll) >> v;
+    return v;
+  };
+  std::ofstream(poll) << "2000\n";
+  TDriveLocks& locks = TDriveLocks::Instance();
+  locks.SetSysfsRoot(root.string());
+  const std::string saved = DriveLockPath(key) + ".poll";
+  ::unlink(saved.c_str());
+
+  ASSERT_FALSE(locks.Acquire(key, true));
+  EXPECT_EQ(read(), "0");
+  locks.ReleaseExclusive(key);
+  EXPECT_EQ(read(), "2000");
+  EXPECT_FALSE(std::filesystem::exists(saved));
+
+  // A run killed while it held the drive left 0 behind and its note of the value before.
+  std::ofstream(poll) << "0\n";
+  std::ofstream(saved) << "-1\n";
+  ASSERT_FALSE(locks.Acquire(key, true));
+  EXPECT_EQ(read(), "0");
+  locks.ReleaseExclusive(key);
+  EXPECT_EQ(read(), "-1");
+
+  locks.SetSysfsRoot("/sys");
+  std::filesystem::remove_all(root);
+  ::unlink(DriveLockPath(key).c_str());
+}
+
+// Every open of a device asks the lock first: a drive another process holds alone is neither
+// opened nor probed (an open alone makes the kernel send commands to it); a drive this process
+// holds alone is opened exclusively.
+TEST(DriveLocks, DevicesAreOpenedOnlyWithTheirLock) {
+  struct SOps : IDeviceOps {
+    bool IsCdromDevice(const std::string& path) override { return path == "/dev/sr0" || path == "/dev/sr1"; }
+    int Open(const std::string& path, bool, bool exclusive, int&) override {
+      opens.push_back(path + (exclusive ? " exclusive" : ""));
+      return 3;
+    }
+    int SgIo(int, sg_io_hdr_t&, int& err) override { return err = 0, 0; }
+    void Close(int) override {}
+    std::vector<std::string> opens;
+  } ops;
+  // The keys are the machine's device names: its media polling settings stay untouched.
+  const auto root = std::filesystem::temp_directory_path() / ("yfs-nosysfs-" + std::to_string(::getpid()));
+  TDriveLocks::Instance().SetSysfsRoot(root.string());
+  const pid_t updater = HoldInChild("sr1", true);
+  ASSERT_GT(updater, 0);
+  TVirtualClock clock;
+  std::ostringstream err;
+  {
+    TPassThrough pt(ops, clock, err);
+    EXPECT_EQ(pt.ScanDriveLetters(), 1);
+    EXPECT_EQ(ops.opens, std::vector<std::string>{"/dev/sr0"});
+    EXPECT_NE(err.str().find("/dev/sr1 is in use by process " + std::to_string(updater)), std::string::npos)
+        << err.str();
+
+    TAtapiImp atapi(BindPassThrough(&pt), clock);
+    const uint8_t tur[12] = {};
+    ASSERT_TRUE(atapi.SendAtapiCommand(0, tur, nullptr, 0, SRB_DIR_NONE));
+    ASSERT_FALSE(TDriveLocks::Instance().Acquire("sr0", true));
+    ASSERT_TRUE(atapi.SendAtapiCommand(0, tur, nullptr, 0, SRB_DIR_NONE));
+    TDriveLocks::Instance().ReleaseExclusive("sr0");
+    ASSERT_TRUE(atapi.SendAtapiCommand(0, tur, nullptr, 0, SRB_DIR_NONE));
+    EXPECT_EQ(ops.opens, (std::vector<std::string>{"/dev/sr0", "/dev/sr0", "/dev/sr0 exclusive", "/dev/sr0"}));
+    BindPassThrough(nullptr);
+  }
+  EndChild(updater);
+  TDriveLocks::Instance().SetSysfsRoot("/sys");
 }
 
 }  // namespace

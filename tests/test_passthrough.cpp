@@ -28,8 +28,9 @@ class FakeDeviceOps : public IDeviceOps {
     examined.push_back(path);
     return devices.count(path) != 0;
   }
-  int Open(const std::string& path, bool writeAccess, int& err) override {
+  int Open(const std::string& path, bool writeAccess, bool exclusive, int& err) override {
     opens.push_back({path, writeAccess});
+    if (exclusive) exclusiveOpens.push_back(path);
     auto& d = devices.at(path);
     if (d.openErrorAlways) return err = d.openErrorAlways, -1;
     if (!d.openErrors.empty()) {
@@ -72,6 +73,7 @@ class FakeDeviceOps : public IDeviceOps {
   std::map<std::string, SDevice> devices;
   std::vector<std::string> examined;
   std::vector<std::pair<std::string, bool>> opens;
+  std::vector<std::string> exclusiveOpens;
   std::vector<std::string> commands;
   std::map<int, std::string> open;
   int nextFd = 3;

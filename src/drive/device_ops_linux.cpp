@@ -14,9 +14,10 @@ bool TLinuxDeviceOps::IsCdromDevice(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
 }
 
-int TLinuxDeviceOps::Open(const std::string& path, bool writeAccess, int& err) {
+int TLinuxDeviceOps::Open(const std::string& path, bool writeAccess, bool exclusive, int& err) {
   // Non-blocking, or opening a drive without a disc fails with "no medium".
-  const int fd = ::open(path.c_str(), (writeAccess ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+  const int fd =
+      ::open(path.c_str(), (writeAccess ? O_RDWR : O_RDONLY) | (exclusive ? O_EXCL : 0) | O_NONBLOCK | O_CLOEXEC);
   err = fd < 0 ? errno : 0;
   return fd;
 }

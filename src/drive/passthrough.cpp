@@ -3,12 +3,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "system/drive_locks.h"
+
 namespace yfs {
 
 namespace {
 
 constexpr int kReportPermission = 0;
 constexpr int kReportRawIo = 1;
+constexpr int kReportHeld = 2;
+
+std::string LockKeyForLetter(int letter) { return "sr" + std::to_string(letter - kFirstLetter); }
 
 // The errors by which Linux says that a device handle went stale or its device vanished; they
 // take the place of a changed medium and an invalid handle.
@@ -27,9 +32,21 @@ std::string DevicePathForLetter(int letter) { return "/dev/sr" + std::to_string(
 TPassThrough::TPassThrough(IDeviceOps& ops, IClock& clock, std::ostream& err, ICommandTrace* trace)
     : ops_(ops), clock_(clock), err_(err), trace_(trace) {
   for (auto& slot : slots_) slot.handle = -1;
+  // A drive that comes to be held alone, or stops being so, is opened again the new way.
+  TDriveLocks::Instance().OnExclusiveChange([this](const std::string& key) {
+    for (int letter = kFirstLetter; letter < kLetterCount; ++letter) {
+      if (LockKeyForLetter(letter) == key && slots_[letter].handle >= 0) {
+        ops_.Close(slots_[letter].handle);
+        slots_[letter].handle = -1;
+      }
+    }
+  });
 }
 
-TPassThrough::~TPassThrough() { CloseAll(); }
+TPassThrough::~TPassThrough() {
+  CloseAll();
+  TDriveLocks::Instance().OnExclusiveChange(nullptr);
+}
 
 void TPassThrough::CloseAll() {
   for (auto& slot : slots_) CloseSlot(slot);
@@ -38,6 +55,23 @@ void TPassThrough::CloseAll() {
 void TPassThrough::CloseSlot(SPassThroughDrive& slot) {
   if (slot.handle >= 0) ops_.Close(slot.handle);
   slot.handle = -1;
+  const int letter = static_cast<int>(&slot - slots_.data());
+  if (shared_[letter]) {
+    TDriveLocks::Instance().ReleaseShared(LockKeyForLetter(letter));
+    shared_[letter] = false;
+  }
+}
+
+bool TPassThrough::ShareDrive(int letter) {
+  if (shared_[letter]) return true;
+  if (const auto holder = TDriveLocks::Instance().Acquire(LockKeyForLetter(letter), false)) {
+    ReportOnce(letter, kReportHeld,
+               "yfsflash: " + DevicePathForLetter(letter) + " is in use by " + *holder +
+                   ", which is updating or reading it: not opened");
+    return false;
+  }
+  shared_[letter] = true;
+  return true;
 }
 
 void TPassThrough::ReportOnce(int letter, int kind, const std::string& line) {
@@ -45,13 +79,16 @@ void TPassThrough::ReportOnce(int letter, int kind, const std::string& line) {
 }
 
 int TPassThrough::OpenDriveDevice(int letter) {
+  if (!ShareDrive(letter)) return -1;
   const std::string path = DevicePathForLetter(letter);
+  // Held alone for an update, the device is kept from mounts and other exclusive openers too.
+  const bool exclusive = TDriveLocks::Instance().HeldExclusively(LockKeyForLetter(letter));
   // Linux stands for the newer NT family on every kernel: read and write access first.
   bool writeAccess = true;
   int err = 0;
   const uint64_t start = clock_.NowMs();
   for (;;) {
-    const int fd = ops_.Open(path, writeAccess, err);
+    const int fd = ops_.Open(path, writeAccess, exclusive, err);
     if (fd >= 0) return fd;
     // Only a device that someone else holds for a moment opens on a later attempt; a missing
     // device or a refused permission stays so, and ten seconds for each would stall start-up.
@@ -62,7 +99,7 @@ int TPassThrough::OpenDriveDevice(int letter) {
   }
   const int firstErr = err;
   writeAccess = !writeAccess;
-  const int fd = ops_.Open(path, writeAccess, err);
+  const int fd = ops_.Open(path, writeAccess, exclusive, err);
   if (fd >= 0) return fd;
   if (firstErr == EACCES || firstErr == EPERM) {
     ReportOnce(letter, kReportPermission,
@@ -70,11 +107,26 @@ int TPassThrough::OpenDriveDevice(int letter) {
                    "; read and write access to the device is needed (root, or membership of the group that owns it, "
                    "usually cdrom)");
   }
+  if (shared_[letter]) {
+    TDriveLocks::Instance().ReleaseShared(LockKeyForLetter(letter));
+    shared_[letter] = false;
+  }
   return -1;
 }
 
 void TPassThrough::ProbeDrive(int letter, SPassThroughDrive& slot) {
   const int fd = OpenDriveDevice(letter);
+  // The probe's share of the lock ends with the probe.
+  struct SUnshare {
+    TPassThrough& self;
+    int letter;
+    ~SUnshare() {
+      if (self.slots_[letter].handle < 0 && self.shared_[letter]) {
+        TDriveLocks::Instance().ReleaseShared(LockKeyForLetter(letter));
+        self.shared_[letter] = false;
+      }
+    }
+  } unshare{*this, letter};
   if (fd < 0) return;
   uint8_t cdb[6];
   uint8_t data[kProbeLength];

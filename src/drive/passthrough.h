@@ -51,6 +51,9 @@ class TPassThrough {
 
  private:
   int OpenDriveDevice(int letter);
+  // The drive's lock, shared with other readers, taken before its device is opened; false (and
+  // said once) when an update, dump or verify of another process holds it.
+  bool ShareDrive(int letter);
   void ProbeDrive(int letter, SPassThroughDrive& slot);
   uint8_t CountAdapters() const;
   int FindDriveSlot(uint8_t adapter, uint8_t target, uint8_t lun) const;
@@ -68,6 +71,7 @@ class TPassThrough {
   std::array<SPassThroughDrive, kLetterCount> slots_{};
   bool scanDone_ = false;
   std::set<std::pair<int, int>> reported_;
+  std::array<bool, kLetterCount> shared_{};  // this object holds the drive's lock shared
 };
 
 // Binds a pass-through object behind the two process-wide entry points.

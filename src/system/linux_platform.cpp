@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "system/drive_locks.h"
+
 extern char** environ;
 
 namespace yfs {
@@ -49,7 +51,7 @@ TLinuxPlatform::TLinuxPlatform(bool simulated, std::ostream& out)
 
 TLinuxPlatform::~TLinuxPlatform() {
   if (lockFd_ >= 0) ::close(lockFd_);
-  for (const auto& [key, fd] : driveLocks_) ::close(fd);
+  for (const auto& key : driveLocks_) TDriveLocks::Instance().ReleaseExclusive(key);
 }
 
 void TLinuxPlatform::RequestRestart() {
@@ -92,41 +94,18 @@ void TLinuxPlatform::SetDriveNames(std::function<std::string(uint8_t)> deviceNam
 
 std::optional<std::string> TLinuxPlatform::LockDrive(uint8_t drive) {
   const std::string key = lockKey_ ? lockKey_(drive) : "drive" + std::to_string(drive);
-  if (driveLocks_.count(key)) return std::nullopt;
-  const std::string path = DriveLockPath(key);
-  bool writable = true;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    writable = false;  // another user's lock file: a read-only descriptor locks as well
-    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  }
-  if (fd < 0) return std::nullopt;  // no lock can be had here: do not keep the user from working
-  const std::string name = deviceName_ ? deviceName_(drive) : key;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    char pid[32] = {};
-    const ssize_t n = ::pread(fd, pid, sizeof pid - 1, 0);
-    ::close(fd);
-    std::string holder = n > 0 ? std::string(pid, static_cast<size_t>(n)) : std::string("another process");
-    while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
-    return "Drive " + std::to_string(drive) + " (" + name + ") is in use by process " + holder +
+  if (const auto holder = TDriveLocks::Instance().Acquire(key, true)) {
+    const std::string name = deviceName_ ? deviceName_(drive) : key;
+    return "Drive " + std::to_string(drive) + " (" + name + ") is in use by " + *holder +
            ", which is updating or reading it. Try again when it has finished.";
   }
-  if (writable) {
-    const std::string pid = std::to_string(::getpid()) + "\n";
-    // Without the number a second process names the holder "another process": still refused.
-    [[maybe_unused]] const bool named =
-        ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
-  }
-  driveLocks_[key] = fd;
+  driveLocks_.insert(key);
   return std::nullopt;
 }
 
 void TLinuxPlatform::UnlockDrive(uint8_t drive) {
   const std::string key = lockKey_ ? lockKey_(drive) : "drive" + std::to_string(drive);
-  const auto it = driveLocks_.find(key);
-  if (it == driveLocks_.end()) return;
-  ::close(it->second);
-  driveLocks_.erase(it);
+  if (driveLocks_.erase(key)) TDriveLocks::Instance().ReleaseExclusive(key);
 }
 
 bool TLinuxPlatform::AcquireSingleInstance(const std::string& name) {

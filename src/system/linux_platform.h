@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 
 #include "system/folder_store.h"
 #include "system/logind.h"
@@ -40,7 +41,7 @@ class TLinuxPlatform : public IPlatform {
   std::unique_ptr<TShutdownInhibitor> inhibitor_;
   std::function<std::string(uint8_t)> deviceName_;
   std::function<std::string(uint8_t)> lockKey_;
-  std::map<std::string, int> driveLocks_;
+  std::set<std::string> driveLocks_;  // held alone through the registry
 };
 
 // The folder of the settings store: $XDG_CONFIG_HOME/yfsflash/settings or ~/.config/...

@@ -1,0 +1,152 @@
+#include "system/drive_locks.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "system/linux_platform.h"
+
+namespace yfs {
+
+namespace {
+
+// Readers hold a drive for the few milliseconds of an identification: an update waits that long.
+constexpr int kReaderWaitSteps = 40;
+constexpr useconds_t kReaderWaitStepUs = 50000;
+
+std::string ReadHolder(int fd) {
+  char text[32] = {};
+  const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+  std::string holder = n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
+  while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
+  return holder;
+}
+
+bool RealDrive(const std::string& key) {
+  return key.size() > 2 && key.compare(0, 2, "sr") == 0 && key.find_first_not_of("0123456789", 2) == std::string::npos;
+}
+
+}  // namespace
+
+TDriveLocks& TDriveLocks::Instance() {
+  static TDriveLocks locks;
+  return locks;
+}
+
+std::string DriveHolderText(const std::string& key) {
+  const int fd = ::open(DriveLockPath(key).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  std::string holder = fd >= 0 ? ReadHolder(fd) : std::string();
+  if (fd >= 0) ::close(fd);
+  return holder.empty() ? "another process" : "process " + holder;
+}
+
+std::optional<std::string> TDriveLocks::Acquire(const std::string& key, bool exclusive) {
+  SHold& hold = holds_[key];
+  if (hold.exclusive || (!exclusive && hold.shared > 0)) {
+    if (!exclusive) ++hold.shared;
+    return std::nullopt;
+  }
+  bool writable = true;
+  if (hold.fd < 0) {
+    const std::string path = DriveLockPath(key);
+    hold.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (hold.fd < 0) {
+      writable = false;  // another user's lock file: a read-only descriptor locks as well
+      hold.fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (hold.fd < 0) {
+      holds_.erase(key);
+      return std::nullopt;
+    }
+  } else {
+    writable = ::fcntl(hold.fd, F_GETFL) & O_RDWR;
+  }
+  bool locked = ::flock(hold.fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
+  // Only readers, which name nobody, hold it for a moment; an update or a dump names itself.
+  for (int step = 0; !locked && exclusive && ReadHolder(hold.fd).empty() && step < kReaderWaitSteps; ++step) {
+    ::usleep(kReaderWaitStepUs);
+    locked = ::flock(hold.fd, LOCK_EX | LOCK_NB) == 0;
+  }
+  if (!locked) {
+    const std::string holder = ReadHolder(hold.fd);
+    if (hold.shared == 0) Drop(key, hold);
+    return holder.empty() ? std::string("another process") : "process " + holder;
+  }
+  if (!exclusive) {
+    ++hold.shared;
+    return std::nullopt;
+  }
+  hold.exclusive = true;
+  if (writable) {
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    // Without the number a second process names the holder "another process": still refused.
+    hold.wrotePid =
+        ::ftruncate(hold.fd, 0) == 0 && ::pwrite(hold.fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+  }
+  PausePolling(key);
+  if (listener_) listener_(key);
+  return std::nullopt;
+}
+
+void TDriveLocks::ReleaseExclusive(const std::string& key) {
+  const auto it = holds_.find(key);
+  if (it == holds_.end() || !it->second.exclusive) return;
+  SHold& hold = it->second;
+  RestorePolling(key);
+  if (hold.wrotePid) {
+    [[maybe_unused]] const bool cleared = ::ftruncate(hold.fd, 0) == 0;
+    hold.wrotePid = false;
+  }
+  hold.exclusive = false;
+  if (hold.shared > 0) {
+    ::flock(hold.fd, LOCK_SH);  // a conversion down never waits
+  } else {
+    Drop(key, hold);
+  }
+  if (listener_) listener_(key);
+}
+
+void TDriveLocks::ReleaseShared(const std::string& key) {
+  const auto it = holds_.find(key);
+  if (it == holds_.end() || it->second.shared == 0) return;
+  if (--it->second.shared == 0 && !it->second.exclusive) Drop(key, it->second);
+}
+
+bool TDriveLocks::HeldExclusively(const std::string& key) const {
+  const auto it = holds_.find(key);
+  return it != holds_.end() && it->second.exclusive;
+}
+
+void TDriveLocks::Drop(const std::string& key, SHold& hold) {
+  if (hold.fd >= 0) ::close(hold.fd);
+  holds_.erase(key);
+}
+
+void TDriveLocks::PausePolling(const std::string& key) {
+  if (!RealDrive(key)) return;
+  const std::string poll = sysfsRoot_ + "/block/" + key + "/events_poll_msecs";
+  const std::string saved = DriveLockPath(key) + ".poll";
+  std::string before;
+  // A value kept by a run that did not restore it is the drive's own; the file now says 0.
+  if (!(std::ifstream(saved) >> before)) {
+    if (!(std::ifstream(poll) >> before)) return;
+    std::ofstream(saved) << before << '\n';
+  }
+  std::ofstream(poll) << "0\n";
+}
+
+void TDriveLocks::RestorePolling(const std::string& key) {
+  if (!RealDrive(key)) return;
+  const std::string saved = DriveLockPath(key) + ".poll";
+  std::string before;
+  if (!(std::ifstream(saved) >> before)) return;
+  std::ofstream out(sysfsRoot_ + "/block/" + key + "/events_poll_msecs");
+  out << before << '\n';
+  out.flush();
+  if (out) std::remove(saved.c_str());
+}
+
+}  // namespace yfs
