@@ -45,8 +45,8 @@ for f in MTK MTK3 MTK5 ALI CVT; do
 done
 data=$work/root/opt/yfs/data
 mkdir -p "$data"
-families=(MTK MTK3 MTK5 ALI CVT MTK3 MTK5 MTK3 ALI MTK5 MTK3)
-extras=("" "" "" "" "" "CorruptOffset=0x2000" "FailOpcode=0x3B" "BusyPolls=1000000" "" "" "")
+families=(MTK MTK3 MTK5 ALI CVT MTK3 MTK5 MTK3 ALI MTK5 MTK3 MTK)
+extras=("" "" "" "" "" "CorruptOffset=0x2000" "FailOpcode=0x3B" "BusyPolls=1000000" "" "" "" "BusyPolls=1500")
 : >"$data/drives.ini"
 for n in "${!families[@]}"; do
   f=${families[$n]}
