@@ -76,6 +76,30 @@ for n in "${!families[@]}"; do
     [ -z "${extras[$n]}" ] || echo "${extras[$n]}"
   } >>"$data/drives.ini"
 done
+# Drive 12: an MTK drive with a 2 MiB flash and a 2 MiB image, the size of a DVD writer's
+# firmware: the first 128 KiB of the demo's image (its identity), then a pattern.
+n=12
+demo=$work/demo/MTK
+"$tool" unpack "$demo/firmware.yfs" -o "$work/head.bin" >/dev/null
+{ cat "$work/head.bin"; head -c $((2097152 - $(stat -c %s "$work/head.bin"))) /dev/zero | tr '\0' '\125'; } \
+  >"$work/image-2m.bin"
+# An MTK bank write carries at most 65534 bytes: the last two of each bank are the drive's.
+for k in $(seq 2 31); do
+  head -c 2 /dev/zero | dd of="$work/image-2m.bin" bs=1 seek=$((k * 65536 + 65534)) conv=notrunc status=none
+done
+"$tool" pack "$work/image-2m.bin" -o "$data/fw-12-firmware.yfs" --atapi-flash-type 1 --stride 0x8000 --reserved 0x100:0x20 >/dev/null
+echo "fw-12-firmware.yfs" >"$data/firmware-12.name"
+cp "$demo/params.ini" "$data/params-12.ini"
+cp "$demo/old-firmware.bin" "$data/rom-12.bin"
+# The drive keeps its own bytes in the reserved range.
+cp "$work/image-2m.bin" "$data/want-12.bin"
+dd if="$demo/old-firmware.bin" of="$data/want-12.bin" bs=1 skip=256 seek=256 count=32 conv=notrunc status=none
+{
+  echo "[Drive $n]"
+  awk '/^\[Drive 1\]/ {exit} !/^\[/' "$demo/drives.ini" | grep -Ev '^(RomFile|RomSize|ImageSum)='
+  echo "RomSize=0x200000"
+  echo "RomFile=/tmp/roms/rom-$n.bin"
+} >>"$data/drives.ini"
 cp "$here/cases.list" "$data/cases.list"
 
 # The initramfs: busybox, the modules, the two programs and the libraries they load.
@@ -93,7 +117,12 @@ done
 echo "$modules" >"$root/lib/modules/order"
 cp "$build/tools/yfstool/yfstool-vm" "$root/opt/yfs/bin/yfstool"
 cp "$build/tools/yfssimd/yfssimd" "$root/opt/yfs/bin/yfssimd"
-for b in "$root/opt/yfs/bin/yfstool" "$root/opt/yfs/bin/yfssimd"; do
+bins=("$root/opt/yfs/bin/yfstool" "$root/opt/yfs/bin/yfssimd")
+if [ -x "$build/bench/yfsbench_device" ]; then
+  cp "$build/bench/yfsbench_device" "$root/opt/yfs/bin/"
+  bins+=("$root/opt/yfs/bin/yfsbench_device")
+fi
+for b in "${bins[@]}"; do
   ldd "$b" | awk '/=> \// {print $3} /^\t\/lib/ {print $1}' | while read -r lib; do
     mkdir -p "$root$(dirname "$lib")"
     cp -L "$lib" "$root$lib"
