@@ -140,6 +140,27 @@ TEST(PassThroughTrace, TheScansInquiriesAreRecorded) {
       << FormatCommandRecord(trace.records[0]);
 }
 
+// What the pass-through says about a device reaches a window's list too: the lines said before it
+// listened, then each new one, once.
+TEST_F(PassThroughTest, ReportsReachALateListener) {
+  ops.devices["/dev/sr0"].openErrorAlways = EACCES;
+  ops.devices["/dev/sr1"];
+  EXPECT_EQ(pt.ScanDriveLetters(), 1);
+  std::vector<std::string> lines;
+  pt.OnReport([&lines](const std::string& line) { lines.push_back(line); });
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("cannot open /dev/sr0: ", 0), 0u) << lines[0];
+  TAtapiImp atapi(BindPassThrough(&pt), clock);
+  ops.devices["/dev/sr1"].sgioErrors.push_back(EPERM);
+  const uint8_t write[12] = {0x3B, 0x06};
+  uint8_t data[16] = {};
+  EXPECT_FALSE(atapi.SendAtapiCommand(0, write, data, sizeof data, SRB_DIR_OUT));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1],
+            "the kernel refused a command to /dev/sr1: command 0x3B needs the CAP_SYS_RAWIO capability (run as root)");
+  EXPECT_NE(err.str().find("yfsflash: the kernel refused"), std::string::npos);
+}
+
 TEST_F(PassThroughTest, HostAdapterInquiryAndDeviceType) {
   ops.devices["/dev/sr0"];
   ops.devices["/dev/sr1"];

@@ -54,8 +54,8 @@ std::string SimulateFileFromEnvironment() {
 }
 
 std::unique_ptr<SAdapterRuntime> BindAdapterLayer(IClock& clock, const SOsVersionInfo& version,
-                                                  const std::string& simulateFile, std::ostream& out,
-                                                  std::ostream& err, ICommandTrace* trace) {
+                                                  const std::string& simulateFile, std::ostream& out, std::ostream& err,
+                                                  ICommandTrace* trace) {
   auto runtime = std::make_unique<SAdapterRuntime>();
   runtime->simulateFile = simulateFile;
   if (!simulateFile.empty()) {

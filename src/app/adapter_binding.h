@@ -42,8 +42,8 @@ SOsVersionInfo QueryOsVersion();
 // standard-output lines go to out, configuration errors to err.
 // trace: where the start-up scan's commands are recorded, when given.
 std::unique_ptr<SAdapterRuntime> BindAdapterLayer(IClock& clock, const SOsVersionInfo& version,
-                                                  const std::string& simulateFile, std::ostream& out,
-                                                  std::ostream& err, ICommandTrace* trace = nullptr);
+                                                  const std::string& simulateFile, std::ostream& out, std::ostream& err,
+                                                  ICommandTrace* trace = nullptr);
 std::string SimulateFileFromEnvironment();
 
 class TLinuxPlatform;

@@ -75,7 +75,18 @@ bool TPassThrough::ShareDrive(int letter) {
 }
 
 void TPassThrough::ReportOnce(int letter, int kind, const std::string& line) {
-  if (reported_.insert({letter, kind}).second) err_ << line << '\n';
+  if (!reported_.insert({letter, kind}).second) return;
+  err_ << line << '\n';
+  static const std::string kProgram = "yfsflash: ";
+  reports_.push_back(line.compare(0, kProgram.size(), kProgram) == 0 ? line.substr(kProgram.size()) : line);
+  if (reportListener_) reportListener_(reports_.back());
+}
+
+void TPassThrough::OnReport(std::function<void(const std::string&)> listener) {
+  reportListener_ = std::move(listener);
+  if (reportListener_) {
+    for (const auto& line : reports_) reportListener_(line);
+  }
 }
 
 int TPassThrough::OpenDriveDevice(int letter) {

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "drive/aspi.h"
 #include "drive/command_trace.h"
@@ -46,6 +48,10 @@ class TPassThrough {
   uint8_t SendCommand(void* request);
 
   uint8_t AdapterCount() const { return adapterCount_; }
+  // Every line said about a device (a refused permission or command, a drive held elsewhere),
+  // without the program's name: those said so far at once, later ones as they come. A window
+  // shows them in its list, where a user who started it from the desktop sees them.
+  void OnReport(std::function<void(const std::string&)> listener);
   const SPassThroughDrive& Slot(int letter) const { return slots_.at(letter); }
   void CloseAll();
 
@@ -71,6 +77,8 @@ class TPassThrough {
   std::array<SPassThroughDrive, kLetterCount> slots_{};
   bool scanDone_ = false;
   std::set<std::pair<int, int>> reported_;
+  std::vector<std::string> reports_;
+  std::function<void(const std::string&)> reportListener_;
   std::array<bool, kLetterCount> shared_{};  // this object holds the drive's lock shared
 };
 

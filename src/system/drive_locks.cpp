@@ -83,8 +83,8 @@ std::optional<std::string> TDriveLocks::Acquire(const std::string& key, bool exc
   if (writable) {
     const std::string pid = std::to_string(::getpid()) + "\n";
     // Without the number a second process names the holder "another process": still refused.
-    hold.wrotePid =
-        ::ftruncate(hold.fd, 0) == 0 && ::pwrite(hold.fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+    hold.wrotePid = ::ftruncate(hold.fd, 0) == 0 &&
+                    ::pwrite(hold.fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
   }
   PausePolling(key);
   if (listener_) listener_(key);

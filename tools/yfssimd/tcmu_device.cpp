@@ -16,7 +16,9 @@ namespace yfs::simd {
 namespace {
 
 uint32_t Load32(const uint8_t* at) { return __atomic_load_n(reinterpret_cast<const uint32_t*>(at), __ATOMIC_ACQUIRE); }
-void Store32(uint8_t* at, uint32_t value) { __atomic_store_n(reinterpret_cast<uint32_t*>(at), value, __ATOMIC_RELEASE); }
+void Store32(uint8_t* at, uint32_t value) {
+  __atomic_store_n(reinterpret_cast<uint32_t*>(at), value, __ATOMIC_RELEASE);
+}
 
 template <typename T>
 T Get(const uint8_t* at) {
@@ -72,8 +74,7 @@ bool TTcmuDevice::Open(const std::string& uioPath, std::string& error) {
   map_ = static_cast<uint8_t*>(map);
   const auto version = Get<uint16_t>(map_ + tcmu::kVersion);
   if (version != tcmu::kMailboxVersion) {
-    error = uioPath + ": mailbox version " + std::to_string(version) + ", not " +
-            std::to_string(tcmu::kMailboxVersion);
+    error = uioPath + ": mailbox version " + std::to_string(version) + ", not " + std::to_string(tcmu::kMailboxVersion);
     return false;
   }
   return true;

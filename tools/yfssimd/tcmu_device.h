@@ -42,8 +42,7 @@ class TTcmuDevice {
   bool Open(const std::string& uioPath, std::string& error);
   // Answers commands until stop becomes true (a signal interrupts the wait); false with a reason
   // when the ring or the device fails.
-  bool Serve(const TDirectionOf& directionOf, const THandler& handler, const volatile bool& stop,
-             std::string& error);
+  bool Serve(const TDirectionOf& directionOf, const THandler& handler, const volatile bool& stop, std::string& error);
 
  private:
   bool ServeQueued(const TDirectionOf& directionOf, const THandler& handler, std::string& error);

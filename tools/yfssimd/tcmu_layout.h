@@ -11,7 +11,7 @@ namespace yfs::simd::tcmu {
 constexpr uint16_t kMailboxVersion = 2;
 
 // The mailbox at the start of the map.
-constexpr size_t kVersion = 0;    // u16
+constexpr size_t kVersion = 0;     // u16
 constexpr size_t kRingOffset = 4;  // u32: where the command ring starts in the map
 constexpr size_t kRingSize = 8;    // u32
 constexpr size_t kHead = 12;       // u32: moved by the kernel

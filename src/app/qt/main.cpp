@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
     made = std::make_unique<qt::TMainWindow>(atapi, platform, SStartupData{embedded.parameter, embedded}, title);
     platform.OnRaiseRequest([&made] { made->BringToFront(); });
     made->Create();
+    // Why a drive could not be reached or a command was refused: in the list, not only on a
+    // terminal the user may not have.
+    if (runtime->passThrough) runtime->passThrough->OnReport([&made](const std::string& line) { made->AddLine(line); });
   } catch (const std::exception& e) {
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(title), QString::fromLocal8Bit(e.what()),
                     QMessageBox::Ok);
