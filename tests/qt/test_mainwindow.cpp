@@ -116,6 +116,9 @@ void TestMainWindow::stateAtStart() {
   QCOMPARE(w.windowTitle(), QString("Yaro Flash YFS3 Utility v5.04c 2005/05/04"));
   QCOMPARE(rig.Find<QListWidget>("ListBox1")->count(), 5);
   QCOMPARE(rig.Find<QLabel>("StatusPanel0")->text(), QString(test::kModel));
+  // The drop-down's lines and the list's lines have the heights of the layout table.
+  QCOMPARE(rig.Find<QComboBox>("SelDevice")->view()->sizeHintForRow(0), 16);
+  QCOMPARE(rig.Find<QListWidget>("ListBox1")->sizeHintForRow(0), 20);
 }
 
 void TestMainWindow::updaterModeIsLower() {
@@ -211,7 +214,14 @@ void TestMainWindow::closeIsRefusedDuringARun() {
   QTest::mouseClick(rig.Find<QPushButton>("BitBtn1"), Qt::LeftButton);
 
   // The close comes while the run lets the window handle its pending messages.
-  QTimer::singleShot(0, rig.window.get(), [&rig] { rig.window->close(); });
+  bool inputTaken = true, watchedGrey = true;
+  QTimer::singleShot(0, rig.window.get(), [&] {
+    inputTaken = rig.Find<QPushButton>("BitBtn2")->isEnabled() || rig.Find<QPushButton>("BitBtn4")->isEnabled() ||
+                 rig.window->menuBar()->isEnabled() || rig.Find<QComboBox>("SelDevice")->isEnabled();
+    watchedGrey =
+        !rig.Find<QListWidget>("ListBox1")->isEnabled() || !rig.Find<QProgressBar>("ProgressBar1")->isEnabled();
+    rig.window->close();
+  });
   qt::TBoxes::QueueAnswer(QMessageBox::Ok);
   QTest::mouseClick(rig.Find<QPushButton>("BitBtn2"), Qt::LeftButton);
   QVERIFY(rig.window->isVisible());
@@ -219,6 +229,16 @@ void TestMainWindow::closeIsRefusedDuringARun() {
   for (const auto& box : qt::TBoxes::Shown()) refused = refused || box.text.contains("still running");
   QVERIFY(refused);
   QCOMPARE(rig.window->Form().LastRun(), ERunOutcome::Completed);
+  QVERIFY(!inputTaken);
+  QVERIFY(!watchedGrey);
+  QVERIFY(rig.Find<QPushButton>("BitBtn2")->isEnabled());
+  // The refusal waited for nobody: the run went on to its end with the notice still open.
+  QMessageBox* notice = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->text().contains("still running")) notice = box;
+  }
+  QVERIFY(notice && notice->isVisible() && !notice->isModal());
+  notice->close();
   rig.window->close();  // after the run it closes
   QVERIFY(!rig.window->isVisible());
 }

@@ -49,6 +49,13 @@ QMessageBox::StandardButton TBoxes::Run(QMessageBox& box) {
   return result == QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::Cancel;
 }
 
+void TBoxes::Notice(QMessageBox* box) {
+  Script().shown.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+  box->setAttribute(Qt::WA_DeleteOnClose, true);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
+}
+
 std::optional<QString> TBoxes::Run(QFileDialog& dialog, bool save) {
   SScript& s = Script();
   s.dialogs.push_back({save, dialog.nameFilters(), dialog.selectedNameFilter(), dialog.defaultSuffix()});

@@ -39,6 +39,9 @@ class TBoxes {
   static const std::vector<SShownDialog>& Dialogs();
 
   static QMessageBox::StandardButton Run(QMessageBox& box);
+  // Shows a box that waits for nobody: what called it goes on at once. The box deletes itself
+  // when closed.
+  static void Notice(QMessageBox* box);
   static std::optional<QString> Run(QFileDialog& dialog, bool save);
 };
 

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QLayout>
+#include <QStyledItemDelegate>
 #include <iostream>
 #include <memory>
 
@@ -17,6 +18,18 @@ namespace {
 
 constexpr const char* kStillRunning =
     "An update is still running. Closing the program now could leave the drive without firmware.";
+
+// Lines of one fixed height, as the layout gives a list.
+class TFixedHeightDelegate final : public QStyledItemDelegate {
+ public:
+  TFixedHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+  }
+
+ private:
+  int height_;
+};
 
 template <typename T>
 T* Make(QWidget* parent, const char* name, int x, int y, int w, int h) {
@@ -85,6 +98,7 @@ void TMainWindow::BuildControls() {
   selDevice_ = Make<QComboBox>(groupBox1_, "SelDevice", 16, 31, 353, 24);
   selDevice_->setFont(UiFont(14, false));
   selDevice_->setEditable(false);
+  selDevice_->setItemDelegate(new TFixedHeightDelegate(16, selDevice_));
   selDevice_->setEnabled(false);
 
   panel2_ = Make<QFrame>(client_, "Panel2", 0, 80, 386, 113);
@@ -235,7 +249,18 @@ QWidget* TMainWindow::Control(EControl control) const {
   return nullptr;
 }
 
-void TMainWindow::SetEnabled(EControl control, bool enabled) { Control(control)->setEnabled(enabled); }
+void TMainWindow::SetEnabled(EControl control, bool enabled) {
+  if (control != EControl::MainForm) {
+    Control(control)->setEnabled(enabled);
+    return;
+  }
+  // The window takes no input during a run, but the message list and the progress bar, which
+  // the user watches for minutes, stay drawn as they are instead of grey.
+  for (QWidget* part : {static_cast<QWidget*>(menuBar()), static_cast<QWidget*>(groupBox1_),
+                        static_cast<QWidget*>(panel2_), static_cast<QWidget*>(panel1_)}) {
+    part->setEnabled(enabled);
+  }
+}
 
 void TMainWindow::SetFileAreaVisible(bool visible) {
   panel2_->setVisible(visible);
@@ -336,8 +361,13 @@ void TMainWindow::BringToFront() {
 void TMainWindow::closeEvent(QCloseEvent* event) {
   if (form_.RunInProgress()) {
     event->ignore();
-    std::unique_ptr<QMessageBox> box(MakeMessageBox(nullptr, QString::fromStdString(title_), kStillRunning));
-    TBoxes::Run(*box);
+    // A modal box here would hold the run, which handles this event in its own pauses, until
+    // the user answered it: the drive's download would stop halfway.
+    if (!stillRunning_) {
+      stillRunning_ = MakeMessageBox(nullptr, QString::fromStdString(title_), kStillRunning);
+      TBoxes::Notice(stillRunning_);
+    }
+    stillRunning_->raise();
     return;
   }
   form_.FormClose();

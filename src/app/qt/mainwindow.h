@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -101,6 +103,7 @@ class TMainWindow final : public QMainWindow, public IView {
   QProgressBar* progressBar1_;
   std::map<EMenu, QAction*> actions_;
   std::map<EMenu, bool> checkMarks_;
+  QPointer<QMessageBox> stillRunning_;  // the close refusal while it is shown
   bool closing_ = false;
 };
 
