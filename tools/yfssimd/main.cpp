@@ -42,9 +42,7 @@ uint8_t SrbDirection(yfs::simd::EDataDirection d) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App app{"Serves a simulated drive of a drive file to the Linux kernel through a target_core_user UIO device."};
   std::string driveFile, uio, tracePath;
   unsigned index = 0;
@@ -134,4 +132,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   return served ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "yfssimd: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "yfssimd: an unknown error\n";
+  }
+  return 1;
 }
