@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
-  qt6-base-dev libsystemd-dev fonts-dejavu-core
+  qt6-base-dev libsystemd-dev fonts-dejavu-core fonts-liberation2
   libcap2-bin
 )
 case "${1:-build}" in

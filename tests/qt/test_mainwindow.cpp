@@ -139,7 +139,7 @@ void TestMainWindow::menuFromParameters() {
   SWindowRig rig("[Argument enabled]\r\nh=0\r\n[Argument default value]\r\ns=1\r\nn=3\r\n");
   rig.adapter.AddDrive(Maker());
   qt::TMainWindow& w = rig.Open();
-  const QList<QAction*> actions = w.menuBar()->actions();
+  const QList<QAction*> actions = w.MenuBar()->actions();
   QCOMPARE(actions.size(), 18);
   QCOMPARE(actions[0]->text(), QString("Silent"));
   QCOMPARE(actions[17]->text(), QString("Disable 98 ME Auto Detect Drive"));
@@ -151,6 +151,37 @@ void TestMainWindow::menuFromParameters() {
   QVERIFY(w.MenuAction(EMenu::Silent1)->isChecked());
   QCOMPARE(qt::TBoxes::Shown().back().text, QString("Not Silent now"));
   QVERIFY(!w.Form().SilentMode);
+
+  // Every visible command stands in the window, on as many rows as it takes; the client area
+  // begins below the last row; a checked command shows its mark, an unchecked one none.
+  qt::TWrappingMenuBar* bar = w.MenuBar();
+  QVERIFY(bar->RowCount() > 1);
+  QCOMPARE(bar->width(), 386);
+  QCOMPARE(rig.Find<QWidget>("ClientArea")->y(), bar->geometry().bottom() + 1);
+  for (QAction* action : actions) {
+    QToolButton* button = bar->ButtonOf(action);
+    QCOMPARE(button->isVisibleTo(&w), action->isVisible());
+    if (!action->isVisible()) continue;
+    QVERIFY2(bar->rect().contains(button->geometry()), qPrintable(action->text()));
+    QVERIFY2(button->fontMetrics().horizontalAdvance(action->text()) <= button->width(), qPrintable(action->text()));
+  }
+  QVERIFY(!bar->ButtonOf(w.MenuAction(EMenu::Silent1))->icon().isNull());
+  QVERIFY(w.MenuAction(EMenu::IgnoreAskingQuestions1)->isCheckable());
+  QVERIFY(!w.MenuAction(EMenu::IgnoreAskingQuestions1)->isChecked());
+  QVERIFY(bar->ButtonOf(w.MenuAction(EMenu::IgnoreAskingQuestions1))->icon().isNull());
+
+  // The keyboard reaches the commands as in a menu bar: F10, then the arrows and Enter.
+  w.show();
+  w.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&w));
+  QTest::keyClick(&w, Qt::Key_F10);
+  QVERIFY(QApplication::focusWidget() == bar->ButtonOf(actions[0]));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCOMPARE(qt::TBoxes::Shown().back().text, QString("Silent now"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  QCOMPARE(QApplication::focusWidget(), bar->ButtonOf(actions[17]));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);  // round to the first
+  QCOMPARE(QApplication::focusWidget(), bar->ButtonOf(actions[0]));
 }
 
 void TestMainWindow::boxesAndDialogs() {
@@ -217,7 +248,7 @@ void TestMainWindow::closeIsRefusedDuringARun() {
   bool inputTaken = true, watchedGrey = true;
   QTimer::singleShot(0, rig.window.get(), [&] {
     inputTaken = rig.Find<QPushButton>("BitBtn2")->isEnabled() || rig.Find<QPushButton>("BitBtn4")->isEnabled() ||
-                 rig.window->menuBar()->isEnabled() || rig.Find<QComboBox>("SelDevice")->isEnabled();
+                 rig.window->MenuBar()->isEnabled() || rig.Find<QComboBox>("SelDevice")->isEnabled();
     watchedGrey =
         !rig.Find<QListWidget>("ListBox1")->isEnabled() || !rig.Find<QProgressBar>("ProgressBar1")->isEnabled();
     rig.window->close();

@@ -64,8 +64,9 @@ const std::pair<EMenu, const char*> kMenuNames[] = {
 
 QFont UiFont(int pixelHeight, bool bold) {
   QFont font;
-  // The designed face where the system has it, a plain sans-serif otherwise.
-  font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans", "Liberation Sans"});
+  // The designed face where the system has it; otherwise a face with its metrics (Liberation
+  // Sans measures as Arial does, so the captions fit their rectangles), then any sans-serif.
+  font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arimo", "DejaVu Sans"});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixelHeight);
   font.setBold(bold);
@@ -160,14 +161,16 @@ void TMainWindow::BuildControls() {
 }
 
 void TMainWindow::BuildMenu() {
-  QMenuBar* bar = menuBar();
-  bar->setObjectName("MainMenu1");
+  menuBar_ = new TWrappingMenuBar(kClientWidth, this);
+  // As wide as the system's menu font of the design resolution, whose face is narrower than this.
+  menuBar_->setFont(UiFont(11, false));
+  setMenuWidget(menuBar_);
   SParameter defaults;
   ReadParameterLines(defaults, DefaultParameterLines());
   const auto settings = MenuSettings(defaults);
   for (size_t i = 0; i < settings.size(); ++i) {
     const SMenuSetting& m = settings[i];
-    QAction* action = bar->addAction(QString::fromUtf8(m.caption));
+    QAction* action = menuBar_->AddCommand(QString::fromUtf8(m.caption));
     action->setObjectName(kMenuNames[i].second);
     action->setCheckable(m.hasCheckMark);
     actions_[m.item] = action;
@@ -256,7 +259,7 @@ void TMainWindow::SetEnabled(EControl control, bool enabled) {
   }
   // The window takes no input during a run, but the message list and the progress bar, which
   // the user watches for minutes, stay drawn as they are instead of grey.
-  for (QWidget* part : {static_cast<QWidget*>(menuBar()), static_cast<QWidget*>(groupBox1_),
+  for (QWidget* part : {static_cast<QWidget*>(menuBar_), static_cast<QWidget*>(groupBox1_),
                         static_cast<QWidget*>(panel2_), static_cast<QWidget*>(panel1_)}) {
     part->setEnabled(enabled);
   }

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "app/mainflash.h"
+#include "wrapping_menu.h"
 
 namespace yfs::qt {
 
@@ -36,6 +37,7 @@ class TMainWindow final : public QMainWindow, public IView {
   void Create();
   TMainForm& Form() { return form_; }
   QAction* MenuAction(EMenu item) const { return actions_.at(item); }
+  TWrappingMenuBar* MenuBar() const { return menuBar_; }
 
   // IFlashView
   void AddLine(const std::string& line) override;
@@ -101,6 +103,7 @@ class TMainWindow final : public QMainWindow, public IView {
   QStatusBar* statusBar1_;
   QLabel* statusPanel_;
   QProgressBar* progressBar1_;
+  TWrappingMenuBar* menuBar_ = nullptr;
   std::map<EMenu, QAction*> actions_;
   std::map<EMenu, bool> checkMarks_;
   QPointer<QMessageBox> stillRunning_;  // the close refusal while it is shown
