@@ -11,7 +11,8 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
-  qt6-base-dev libsystemd-dev fonts-dejavu-core fonts-liberation2
+  qt6-base-dev libxcb1-dev libsystemd-dev fonts-dejavu-core fonts-liberation2
+  xvfb xauth
   libcap2-bin
 )
 case "${1:-build}" in

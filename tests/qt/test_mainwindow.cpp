@@ -6,6 +6,7 @@
 
 #include "../container_builder.h"
 #include "../flash_rig.h"
+#include "app/qt/native_title.h"
 #include "app/qt/qtplatform.h"
 #include "window_rig.h"
 
@@ -25,6 +26,9 @@ class TestMainWindow : public QObject {
   void closeIsRefusedDuringARun();
   void secondInstanceRaisesTheFirst();
   void restartReportsAreShown();
+  // On a real X server only (make test runs them under Xvfb):
+  void titleIsReallyEmptyOnX();
+  void windowFitsTheScreen();
 };
 
 namespace {
@@ -331,6 +335,38 @@ void TestMainWindow::restartReportsAreShown() {
   QCOMPARE(shown.size(), size_t(1));
   QCOMPARE(shown[0].text, QString::fromStdString(line));
   QCOMPARE(shown[0].icon, QMessageBox::Information);
+}
+
+// With its caption switched off the window has no title at all, not the program's name.
+void TestMainWindow::titleIsReallyEmptyOnX() {
+  if (QGuiApplication::platformName() != "xcb") QSKIP("needs an X server (the run under Xvfb)");
+  SWindowRig rig("[Main]\r\nShowCaption=0\r\n");
+  rig.adapter.AddDrive(Maker());
+  qt::TMainWindow& w = rig.Open();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QCOMPARE(w.windowTitle(), QString());
+  QCOMPARE(qt::NativeTitle(w).value_or("not on X"), QString());
+
+  SWindowRig named;
+  named.adapter.AddDrive(Maker());
+  qt::TMainWindow& v = named.Open();
+  QVERIFY(QTest::qWaitForWindowExposed(&v));
+  QCOMPARE(qt::NativeTitle(v).value_or("not on X"), QString("Yaro Flash YFS3 Utility v5.04c 2005/05/04"));
+}
+
+// On a 1024 x 768 screen the window, menu rows included, fits whole, at its fixed width.
+void TestMainWindow::windowFitsTheScreen() {
+  if (QGuiApplication::platformName() != "xcb") QSKIP("needs an X server (the run under Xvfb)");
+  SWindowRig rig;
+  rig.adapter.AddDrive(Maker());
+  qt::TMainWindow& w = rig.Open();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  const QRect screen = w.screen()->geometry();
+  QCOMPARE(screen.size(), QSize(1024, 768));
+  QCOMPARE(w.width(), 386);
+  QCOMPARE(w.height(), w.MenuBar()->height() + 554);
+  QVERIFY(screen.contains(w.frameGeometry()));
+  QCOMPARE(w.minimumSize(), w.maximumSize());  // the user cannot resize it
 }
 
 #include "test_mainwindow.moc"

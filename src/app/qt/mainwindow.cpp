@@ -11,6 +11,7 @@
 #include "app/caption.h"
 #include "boxes.h"
 #include "icons.h"
+#include "native_title.h"
 
 namespace yfs::qt {
 
@@ -234,7 +235,16 @@ void TMainWindow::ShowMessage(const std::string& text) {
   TBoxes::Run(*box);
 }
 
-void TMainWindow::SetCaption(const std::string& caption) { setWindowTitle(QString::fromLatin1(caption.c_str())); }
+void TMainWindow::SetCaption(const std::string& caption) {
+  setWindowTitle(QString::fromLatin1(caption.c_str()));
+  if (caption.empty()) ClearNativeTitle(*this);
+}
+
+void TMainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // The native window exists from the first show on: an empty caption set before is made so.
+  if (windowTitle().isEmpty()) ClearNativeTitle(*this);
+}
 
 QWidget* TMainWindow::Control(EControl control) const {
   switch (control) {

@@ -78,6 +78,7 @@ class TMainWindow final : public QMainWindow, public IView {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildControls();

@@ -32,9 +32,10 @@ QIcon CheckMarkIcon(const QWidget* widget) {
 TWrappingMenuBar::TWrappingMenuBar(int width, QWidget* parent) : QWidget(parent), width_(width) {
   setObjectName("MainMenu1");
   // Commands packed as a menu bar packs them: no frames, a few pixels around each caption.
-  setStyleSheet("QToolButton { padding: 1px 5px; margin: 0px; border: none; }"
-                "QToolButton:hover, QToolButton:focus { background: palette(highlight);"
-                " color: palette(highlighted-text); }");
+  setStyleSheet(
+      "QToolButton { padding: 1px 5px; margin: 0px; border: none; }"
+      "QToolButton:hover, QToolButton:focus { background: palette(highlight);"
+      " color: palette(highlighted-text); }");
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Button);
   checked_ = CheckMarkIcon(this);
