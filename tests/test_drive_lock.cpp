@@ -186,9 +186,10 @@ TEST(DriveLocks, DevicesAreOpenedOnlyWithTheirLock) {
       opens.push_back(path + (exclusive ? " exclusive" : ""));
       return 3;
     }
-    int SgIo(int, sg_io_hdr_t&, int& err) override { return err = 0, 0; }
+    int SgIo(int, sg_io_hdr_t&, int& err) override { return ++commands, err = 0, 0; }
     void Close(int) override {}
     std::vector<std::string> opens;
+    int commands = 0;
   } ops;
   // The keys are the machine's device names: its media polling settings stay untouched.
   const auto root = std::filesystem::temp_directory_path() / ("yfs-nosysfs-" + std::to_string(::getpid()));
@@ -212,6 +213,15 @@ TEST(DriveLocks, DevicesAreOpenedOnlyWithTheirLock) {
     TDriveLocks::Instance().ReleaseExclusive("sr0");
     ASSERT_TRUE(atapi.SendAtapiCommand(0, tur, nullptr, 0, SRB_DIR_NONE));
     EXPECT_EQ(ops.opens, (std::vector<std::string>{"/dev/sr0", "/dev/sr0", "/dev/sr0 exclusive", "/dev/sr0"}));
+
+    // Between commands the drive is free: another process may take it, and then nothing more
+    // is sent to it from here.
+    const pid_t second = HoldInChild("sr0", true);
+    ASSERT_GT(second, 0);
+    const int sent = ops.commands;
+    EXPECT_FALSE(atapi.SendAtapiCommand(0, tur, nullptr, 0, SRB_DIR_NONE));
+    EXPECT_EQ(ops.commands, sent);
+    EndChild(second);
     BindPassThrough(nullptr);
   }
   EndChild(updater);

@@ -55,11 +55,6 @@ void TPassThrough::CloseAll() {
 void TPassThrough::CloseSlot(SPassThroughDrive& slot) {
   if (slot.handle >= 0) ops_.Close(slot.handle);
   slot.handle = -1;
-  const int letter = static_cast<int>(&slot - slots_.data());
-  if (shared_[letter]) {
-    TDriveLocks::Instance().ReleaseShared(LockKeyForLetter(letter));
-    shared_[letter] = false;
-  }
 }
 
 bool TPassThrough::ShareDrive(int letter) {
@@ -72,6 +67,12 @@ bool TPassThrough::ShareDrive(int letter) {
   }
   shared_[letter] = true;
   return true;
+}
+
+void TPassThrough::UnshareDrive(int letter) {
+  if (!shared_[letter]) return;
+  TDriveLocks::Instance().ReleaseShared(LockKeyForLetter(letter));
+  shared_[letter] = false;
 }
 
 void TPassThrough::ReportOnce(int letter, int kind, const std::string& line) {
@@ -90,7 +91,6 @@ void TPassThrough::OnReport(std::function<void(const std::string&)> listener) {
 }
 
 int TPassThrough::OpenDriveDevice(int letter) {
-  if (!ShareDrive(letter)) return -1;
   const std::string path = DevicePathForLetter(letter);
   // Held alone for an update, the device is kept from mounts and other exclusive openers too.
   const bool exclusive = TDriveLocks::Instance().HeldExclusively(LockKeyForLetter(letter));
@@ -118,26 +118,13 @@ int TPassThrough::OpenDriveDevice(int letter) {
                    "; read and write access to the device is needed (root, or membership of the group that owns it, "
                    "usually cdrom)");
   }
-  if (shared_[letter]) {
-    TDriveLocks::Instance().ReleaseShared(LockKeyForLetter(letter));
-    shared_[letter] = false;
-  }
   return -1;
 }
 
 void TPassThrough::ProbeDrive(int letter, SPassThroughDrive& slot) {
+  if (!ShareDrive(letter)) return;
+  const SUnshare unshare{*this, letter};
   const int fd = OpenDriveDevice(letter);
-  // The probe's share of the lock ends with the probe.
-  struct SUnshare {
-    TPassThrough& self;
-    int letter;
-    ~SUnshare() {
-      if (self.slots_[letter].handle < 0 && self.shared_[letter]) {
-        TDriveLocks::Instance().ReleaseShared(LockKeyForLetter(letter));
-        self.shared_[letter] = false;
-      }
-    }
-  } unshare{*this, letter};
   if (fd < 0) return;
   uint8_t cdb[6];
   uint8_t data[kProbeLength];
@@ -248,6 +235,11 @@ uint8_t TPassThrough::Execute(SRB_ExecSCSICmd& request, bool retry) {
     return SS_ERR;
   }
   SPassThroughDrive& slot = slots_[letter];
+  if (!ShareDrive(letter)) {
+    request.SRB_Status = SS_ERR;
+    return SS_ERR;
+  }
+  const SUnshare unshare{*this, letter};
   if (slot.handle < 0) slot.handle = OpenDriveDevice(letter);
 
   uint8_t cdb[16];

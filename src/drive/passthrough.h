@@ -57,9 +57,17 @@ class TPassThrough {
 
  private:
   int OpenDriveDevice(int letter);
-  // The drive's lock, shared with other readers, taken before its device is opened; false (and
-  // said once) when an update, dump or verify of another process holds it.
+  // The drive's lock, shared with other readers, is held while the device is opened, probed or
+  // sent a command (each sends the drive something), and let go between commands so that
+  // another process may update another drive, or this one, meanwhile. False (and said once)
+  // when an update, dump or verify of another process holds it.
   bool ShareDrive(int letter);
+  void UnshareDrive(int letter);
+  struct SUnshare {
+    TPassThrough& self;
+    int letter;
+    ~SUnshare() { self.UnshareDrive(letter); }
+  };
   void ProbeDrive(int letter, SPassThroughDrive& slot);
   uint8_t CountAdapters() const;
   int FindDriveSlot(uint8_t adapter, uint8_t target, uint8_t lun) const;
@@ -79,7 +87,7 @@ class TPassThrough {
   std::set<std::pair<int, int>> reported_;
   std::vector<std::string> reports_;
   std::function<void(const std::string&)> reportListener_;
-  std::array<bool, kLetterCount> shared_{};  // this object holds the drive's lock shared
+  std::array<bool, kLetterCount> shared_{};  // this object holds the drive's lock shared now
 };
 
 // Binds a pass-through object behind the two process-wide entry points.

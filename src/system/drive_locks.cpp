@@ -1,7 +1,9 @@
 #include "system/drive_locks.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,6 +27,13 @@ std::string ReadHolder(int fd) {
   return holder;
 }
 
+bool SameFile(int fd, const std::string& path) {
+  struct stat open {
+  }, named{};
+  return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
 bool RealDrive(const std::string& key) {
   return key.size() > 2 && key.compare(0, 2, "sr") == 0 && key.find_first_not_of("0123456789", 2) == std::string::npos;
 }
@@ -33,6 +42,11 @@ bool RealDrive(const std::string& key) {
 
 TDriveLocks& TDriveLocks::Instance() {
   static TDriveLocks locks;
+  // A child process shares its parent's descriptors, and a flock lock belongs to the open file
+  // they share: a child starts afresh with its own.
+  static const bool forkHandled =
+      ::pthread_atfork(nullptr, nullptr, [] { TDriveLocks::Instance().forked_ = true; }) == 0;
+  (void)forkHandled;
   return locks;
 }
 
@@ -44,26 +58,38 @@ std::string DriveHolderText(const std::string& key) {
 }
 
 std::optional<std::string> TDriveLocks::Acquire(const std::string& key, bool exclusive) {
+  if (forked_) {
+    for (auto& [name, hold] : holds_) {
+      if (hold.fd >= 0) ::close(hold.fd);
+    }
+    holds_.clear();
+    forked_ = false;
+  }
   SHold& hold = holds_[key];
   if (hold.exclusive || (!exclusive && hold.shared > 0)) {
     if (!exclusive) ++hold.shared;
     return std::nullopt;
   }
-  bool writable = true;
+  // A descriptor kept from before serves a reader, who takes the drive for every command; one
+  // who is to hold the drive alone makes sure that it still names the lock file.
+  if (hold.fd >= 0 && exclusive && !SameFile(hold.fd, hold.path)) {
+    ::close(hold.fd);
+    hold.fd = -1;
+  }
   if (hold.fd < 0) {
-    const std::string path = DriveLockPath(key);
-    hold.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    hold.path = DriveLockPath(key);
+    hold.writable = true;
+    hold.fd = ::open(hold.path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (hold.fd < 0) {
-      writable = false;  // another user's lock file: a read-only descriptor locks as well
-      hold.fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      hold.writable = false;  // another user's lock file: a read-only descriptor locks as well
+      hold.fd = ::open(hold.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     }
     if (hold.fd < 0) {
       holds_.erase(key);
       return std::nullopt;
     }
-  } else {
-    writable = ::fcntl(hold.fd, F_GETFL) & O_RDWR;
   }
+  const bool writable = hold.writable;
   bool locked = ::flock(hold.fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
   // Only readers, which name nobody, hold it for a moment; an update or a dump names itself.
   for (int step = 0; !locked && exclusive && ReadHolder(hold.fd).empty() && step < kReaderWaitSteps; ++step) {
@@ -121,8 +147,12 @@ bool TDriveLocks::HeldExclusively(const std::string& key) const {
 }
 
 void TDriveLocks::Drop(const std::string& key, SHold& hold) {
-  if (hold.fd >= 0) ::close(hold.fd);
-  holds_.erase(key);
+  // Readers take a drive for every command: the descriptor is kept for the next time, unlocked.
+  (void)key;
+  if (hold.fd >= 0) ::flock(hold.fd, LOCK_UN);
+  hold.shared = 0;
+  hold.exclusive = false;
+  hold.wrotePid = false;
 }
 
 void TDriveLocks::PausePolling(const std::string& key) {

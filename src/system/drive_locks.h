@@ -42,6 +42,8 @@ class TDriveLocks {
     int shared = 0;  // readers of this process
     bool exclusive = false;
     bool wrotePid = false;
+    bool writable = false;  // the descriptor may write the holder's number
+    std::string path;
   };
   void PausePolling(const std::string& key);
   void RestorePolling(const std::string& key);
@@ -50,6 +52,7 @@ class TDriveLocks {
   std::map<std::string, SHold> holds_;
   std::function<void(const std::string&)> listener_;
   std::string sysfsRoot_ = "/sys";
+  bool forked_ = false;  // this is a child process: the descriptors are its parent's
 };
 
 // The text that says who holds a drive: "process N", or "another process" when it did not say.

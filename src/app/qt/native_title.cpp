@@ -20,7 +20,7 @@ xcb_connection_t* XConnection() {
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   const auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
   std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(c, cookie, nullptr),
-                                                                      &std::free);
+                                                                       &std::free);
   return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
@@ -41,7 +41,7 @@ std::optional<QString> NativeTitle(const QWidget& window) {
   const auto cookie = xcb_get_property(c, 0, static_cast<xcb_window_t>(window.winId()), Atom(c, "_NET_WM_NAME"),
                                        XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
   std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(xcb_get_property_reply(c, cookie, nullptr),
-                                                                       &std::free);
+                                                                        &std::free);
   if (!reply) return QString();
   return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
                            xcb_get_property_value_length(reply.get()));
