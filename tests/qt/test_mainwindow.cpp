@@ -26,6 +26,7 @@ class TestMainWindow : public QObject {
   void closeIsRefusedDuringARun();
   void secondInstanceRaisesTheFirst();
   void restartReportsAreShown();
+  void captionsFitTheirControls();
   // On a real X server only (make test runs them under Xvfb):
   void titleIsReallyEmptyOnX();
   void windowFitsTheScreen();
@@ -335,6 +336,39 @@ void TestMainWindow::restartReportsAreShown() {
   QCOMPARE(shown.size(), size_t(1));
   QCOMPARE(shown[0].text, QString::fromStdString(line));
   QCOMPARE(shown[0].icon, QMessageBox::Information);
+}
+
+// With the face the bootstrap installs, no caption is cut at its control's edge.
+void TestMainWindow::captionsFitTheirControls() {
+  SWindowRig rig;
+  rig.adapter.AddDrive(Maker());
+  qt::TMainWindow& w = rig.Open();
+  for (const char* name : {"Label1"}) {
+    auto* label = rig.Find<QLabel>(name);
+    QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(), name);
+  }
+  for (const char* name : {"BitBtn1", "BitBtn2", "BitBtn4"}) {
+    auto* button = rig.Find<QPushButton>(name);
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    const QSize needed = button->style()->sizeFromContents(
+        QStyle::CT_PushButton, &option,
+        QSize(
+            button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&')) + option.iconSize.width() + 4,
+            button->fontMetrics().height()),
+        button);
+    QVERIFY2(needed.width() <= button->width(), name);
+  }
+  auto* verify = rig.Find<QCheckBox>("check_verify");
+  QVERIFY(verify->sizeHint().width() <= verify->width());
+  for (const char* name : {"GroupBox1", "GroupBox2"}) {
+    auto* box = rig.Find<QGroupBox>(name);
+    QVERIFY2(box->fontMetrics().horizontalAdvance(box->title()) + 16 <= box->width(), name);
+  }
+  QCOMPARE(QFontInfo(w.font()).family(), QString("Liberation Sans"));
 }
 
 // With its caption switched off the window has no title at all, not the program's name.
