@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 
 .PHONY: all bootstrap bootstrap-check configure build test demo clean fuzz screenshots check sanitize format-check \
-	tidy package vm-test
+	tidy package vm-test screenshots-x
 
 all: build
 
@@ -66,6 +66,10 @@ tidy: bootstrap-check configure
 # PNG pictures of the real window (offscreen) in build/screenshots.
 screenshots: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/tests/qt/yfsflash_screenshots $(BUILD)/screenshots
+
+# The same on Xvfb with a window manager, as a desktop shows the window, in build/screenshots-x.
+screenshots-x: build
+	@bash scripts/screenshots-x.sh $(BUILD)/tests/qt/yfsflash_screenshots $(BUILD)/screenshots-x
 
 clean:
 	@rm -rf $(BUILD)

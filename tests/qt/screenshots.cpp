@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <iostream>
 
@@ -12,9 +14,21 @@ using namespace yfs;
 
 namespace {
 
+// On an X server the picture is taken from the screen, with the window manager's frame and title
+// bar around the window; offscreen, the window alone.
+QPixmap Picture(QWidget& widget) {
+  if (QGuiApplication::platformName() != "xcb" || !widget.isWindow()) return widget.grab();
+  widget.raise();
+  widget.activateWindow();
+  if (!QTest::qWaitForWindowExposed(&widget)) return widget.grab();
+  QTest::qWait(300);  // the window manager draws its frame
+  return widget.screen()->grabWindow(0, widget.frameGeometry().x(), widget.frameGeometry().y(),
+                                     widget.frameGeometry().width(), widget.frameGeometry().height());
+}
+
 bool Save(QWidget& widget, const QDir& dir, const char* name) {
   const QString path = dir.filePath(name);
-  const bool ok = widget.grab().save(path);
+  const bool ok = Picture(widget).save(path);
   std::cout << (ok ? "wrote " : "could not write ") << path.toStdString() << std::endl;
   return ok;
 }
