@@ -282,7 +282,7 @@ void TestMainWindow::closeIsRefusedDuringARun() {
 void TestMainWindow::secondInstanceRaisesTheFirst() {
   QTemporaryDir runtime;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("QT_QPA_PLATFORM", QGuiApplication::platformName());  // offscreen, or xcb on Xvfb
   env.insert("XDG_RUNTIME_DIR", runtime.path());
   env.insert("XDG_CONFIG_HOME", runtime.path());
   const QString drives = runtime.filePath("drives.ini");
