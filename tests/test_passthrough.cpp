@@ -161,6 +161,20 @@ TEST_F(PassThroughTest, ReportsReachALateListener) {
   EXPECT_NE(err.str().find("yfsflash: the kernel refused"), std::string::npos);
 }
 
+// A command that fails below the drive names the layer that failed: there is no sense to read.
+TEST_F(PassThroughTest, TransportFailuresSayWhichLayerFailed) {
+  ops.devices["/dev/sr0"];
+  EXPECT_EQ(pt.ScanDriveLetters(), 1);
+  TAtapiImp atapi(BindPassThrough(&pt), clock);
+  ops.devices["/dev/sr0"].sgioErrors = {EIO, EIO};
+  const uint8_t tur[12] = {};
+  EXPECT_FALSE(atapi.SendAtapiCommand(0, tur, nullptr, 0, SRB_DIR_NONE));
+  EXPECT_FALSE(atapi.SendAtapiCommand(0, tur, nullptr, 0, SRB_DIR_NONE));
+  const std::string line =
+      "yfsflash: command 0x00 to /dev/sr0: the system call failed (" + std::string(std::strerror(EIO)) + ")\n";
+  EXPECT_EQ(err.str(), line);  // once
+}
+
 TEST_F(PassThroughTest, HostAdapterInquiryAndDeviceType) {
   ops.devices["/dev/sr0"];
   ops.devices["/dev/sr1"];

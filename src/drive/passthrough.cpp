@@ -12,6 +12,7 @@ namespace {
 constexpr int kReportPermission = 0;
 constexpr int kReportRawIo = 1;
 constexpr int kReportHeld = 2;
+constexpr int kReportTransport = 3;
 
 std::string LockKeyForLetter(int letter) { return "sr" + std::to_string(letter - kFirstLetter); }
 
@@ -266,6 +267,21 @@ uint8_t TPassThrough::Execute(SRB_ExecSCSICmd& request, bool retry) {
     ReportOnce(letter, kReportRawIo,
                "yfsflash: the kernel refused a command to " + path + ": command " + opcode +
                    " needs the CAP_SYS_RAWIO capability (run as root)");
+  }
+  if (IsTransportFailure(outcome) && !(outcome == ESgOutcome::OsError && (err == EPERM || IsStaleDeviceError(err)))) {
+    // Below the drive: nothing in the sense data says why, so the layer that failed is named.
+    char detail[96];
+    if (outcome == ESgOutcome::OsError) {
+      std::snprintf(detail, sizeof detail, "%s", std::strerror(err));
+    } else {
+      std::snprintf(detail, sizeof detail, "host status 0x%02X, driver status 0x%02X", hdr.host_status,
+                    hdr.driver_status);
+    }
+    char opcode[8];
+    std::snprintf(opcode, sizeof opcode, "0x%02X", request.CDBByte[0]);
+    ReportOnce(letter, kReportTransport,
+               "yfsflash: command " + std::string(opcode) + " to " + DevicePathForLetter(letter) + ": " +
+                   DescribeSgOutcome(outcome) + " (" + detail + ")");
   }
   if (!retry && outcome == ESgOutcome::OsError && IsStaleDeviceError(err)) {
     CloseSlot(slot);

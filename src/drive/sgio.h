@@ -15,9 +15,9 @@ constexpr unsigned kProbeTimeoutMs = 2000;
 constexpr unsigned kProbeLength = 100;
 constexpr unsigned kSgSenseCapacity = 32;
 
-// Why a pass-through command failed, in the order the checks apply: an operating-system
-// error hides everything else, a transport error hides the SCSI status, and a status error
-// hides the sense data.
+// Why a pass-through command failed, in the order the checks apply: an operating-system error
+// hides everything else; a transport error (the host adapter's, then the driver's) hides what
+// the drive said; sense data, when the drive gave any, is taken before a bare SCSI status.
 enum class ESgOutcome { Ok, OsError, HostError, DriverError, StatusError, SenseError };
 
 const char* DescribeSgOutcome(ESgOutcome outcome);
