@@ -322,10 +322,15 @@ TEST(SimDrive, AnswersWhatAKernelSendsOnItsOwn) {
       EXPECT_EQ(sense[12], k.asc);
     }
     EXPECT_TRUE(drive.Violations().empty());
-    if (k.packet[0] == 0x12 && ok)
+    if (k.packet[0] == 0x12 && ok) {
       EXPECT_EQ(std::vector<uint8_t>(answer.begin(), answer.begin() + 5), (std::vector<uint8_t>{0x05, 0, 0, 1, 0}));
-    if (k.packet[0] == 0x1A && ok) EXPECT_EQ(answer[4], 0x2A);
-    if (k.packet[0] == 0x46 && ok) EXPECT_EQ(answer[7], 0x08);  // current profile: CD-ROM
+    }
+    if (k.packet[0] == 0x1A && ok) {
+      EXPECT_EQ(answer[4], 0x2A);
+    }
+    if (k.packet[0] == 0x46 && ok) {
+      EXPECT_EQ(answer[7], 0x08);  // current profile: CD-ROM
+    }
   }
 
   SSimDriveConfig c;

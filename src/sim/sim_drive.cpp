@@ -12,9 +12,6 @@ namespace yfs {
 
 namespace {
 
-constexpr uint8_t kNotReady = 0x02;
-constexpr uint8_t kIllegalRequest = 0x05;
-
 constexpr size_t kInquiryAnswer = 255;
 constexpr size_t kStandardInquiryData = 96;
 

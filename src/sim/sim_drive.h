@@ -108,6 +108,10 @@ class TSimDrive {
   std::string romError_;
 };
 
+// The sense keys a drive answers with.
+constexpr uint8_t kNotReady = 0x02;
+constexpr uint8_t kIllegalRequest = 0x05;
+
 // Writes fixed-format sense data with the given key, code and qualifier.
 void SetSense(uint8_t* sense18, uint8_t key, uint8_t asc, uint8_t ascq);
 // Copies an answer into the caller's buffer, never past either end.

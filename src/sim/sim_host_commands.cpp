@@ -9,9 +9,6 @@ namespace yfs {
 
 namespace {
 
-constexpr uint8_t kNotReady = 0x02;
-constexpr uint8_t kIllegalRequest = 0x05;
-
 constexpr uint8_t kModeSense6 = 0x1A;
 constexpr uint8_t kPreventAllow = 0x1E;
 constexpr uint8_t kReadCapacity = 0x25;
