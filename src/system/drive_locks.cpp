@@ -98,7 +98,12 @@ std::optional<std::string> TDriveLocks::Acquire(const std::string& key, bool exc
   }
   if (!locked) {
     const std::string holder = ReadHolder(hold.fd);
-    if (hold.shared == 0) Drop(key, hold);
+    if (hold.shared == 0) {
+      Drop(key, hold);
+    } else {
+      // A conversion that failed may have given up the shared lock on the way: take it back.
+      ::flock(hold.fd, LOCK_SH | LOCK_NB);
+    }
     return holder.empty() ? std::string("another process") : "process " + holder;
   }
   if (!exclusive) {
