@@ -100,7 +100,7 @@ bool TMainForm::FlashAndVerify(EDriveIndex drive) {
     view_.ProcessMessages();
     view_.SetProgressPosition(kProgressMax);
   } else if (method == EFlashMethod::None) {
-    view_.ShowMessage("Atapi Flash not support!");
+    view_.ShowMessage(kAtapiFlashNotSupportedText);
     ReEnable();
     Finish(ERunOutcome::Failed);
     return false;

@@ -12,7 +12,7 @@ const std::array<std::string, 12> kTexts = {
     "This drive is unavailble!",
     "Atapi error!",
     "New firmware error!",
-    "Atapi Flash not support!",
+    kAtapiFlashNotSupportedText,
     "IDE Flash not support!",
     "Flash Verify Error!",
     "\n\nUnable to update firmware! The action might be corrupt by other ODD drives.\nPlease disconnect other ODD "

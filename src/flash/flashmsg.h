@@ -7,6 +7,9 @@
 
 namespace yfs {
 
+// The text of a container whose flash type names no method, wherever it is said.
+constexpr const char* kAtapiFlashNotSupportedText = "Atapi Flash not support!";
+
 // A step's failure: a text to show, or none when the step passed. In silent mode the text is
 // empty and still a failure.
 using TFailure = std::optional<std::string>;

@@ -38,7 +38,7 @@ TFailure RunFlashMethod(EFlashMethod method, SFlashContext& context) {
     case EFlashMethod::None:
       break;
   }
-  return std::string("Atapi Flash not support!");
+  return std::string(kAtapiFlashNotSupportedText);
 }
 
 std::string FlashEndTimeoutText(EDriveIndex drive) {
