@@ -34,15 +34,13 @@ const std::vector<uint8_t>& Container() {
 // What start-up does with an embedded container before Start is offered.
 void BM_LoadContainer(benchmark::State& state) {
   const auto& c = Container();
-  yfs::TFlashMessages messages;
-  yfs::SelectFlashMessages(messages, false);
   const std::vector<std::string> models = {"YARO    KVD-M227Q4      "};
   for (auto _ : state) {
     const uint32_t length = yfs::GetYFSLength(c.data(), c.size());
     yfs::FirmwareImage image(length, 0);
     yfs::SYFSParameter param;
     yfs::ReadYFS(c.data(), c.size(), param, image.data(), image.size());
-    auto failure = yfs::CheckImage(image.data(), image.size(), param, true, true, models, messages);
+    auto failure = yfs::CheckImage(image.data(), image.size(), param, true, true, models);
     auto model = yfs::GetModelName(image.data(), image.size());
     auto version = yfs::GetVersion(image.data(), image.size());
     auto date = yfs::GetDateCode(image.data(), image.size());

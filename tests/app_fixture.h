@@ -49,7 +49,7 @@ inline std::vector<uint8_t> Container(const FirmwareImage& image, uint8_t atapiF
 }
 
 inline SSimDriveConfig DriveLike(const std::string& vendor, const std::string& product, const std::string& hw,
-                                 ESimFamily family = ESimFamily::Mtk) {
+                                 EFamily family = EFamily::Mtk) {
   SSimDriveConfig c;
   c.vendor = vendor;
   c.product = product;

@@ -2,6 +2,7 @@
 // that a test can package it and look.
 #include <cstdio>
 
+#include "app/texts.h"
 #include "firmware/cvtbuf.h"
 #include "firmware/firmware.h"
 #include "parameters/parameters.h"
@@ -10,7 +11,7 @@ int main() {
   using namespace yfs;
   const SEmbeddedData data = EmbeddedBuffers();
   TFirmwareState state;
-  const TFailure failure = LoadEmbeddedFirmware(state, data);
+  const TFailure failure = EmbeddedLoadText(LoadEmbeddedFirmware(state, data));
   std::printf("failure=%s\n", failure ? failure->c_str() : "none");
   std::printf("cvt=%d chosen=%d\n", state.CvtLoaded ? 1 : 0, state.EmbeddedChosen ? 1 : 0);
   for (int k = 0; k < 3; ++k) {

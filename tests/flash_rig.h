@@ -38,7 +38,7 @@ struct SFlashRig {
   RecordingView view;
 };
 
-inline SSimDriveConfig FamilyDrive(ESimFamily family, uint32_t romSize = 256 * 1024) {
+inline SSimDriveConfig FamilyDrive(EFamily family, uint32_t romSize = 256 * 1024) {
   SSimDriveConfig c;
   c.family = family;
   c.romSize = romSize;

@@ -42,7 +42,7 @@ class UpdateRun : public AppFixture {
   FirmwareImage image;
 };
 
-SSimDriveConfig MakerDrive(ESimFamily family = ESimFamily::Mtk) {
+SSimDriveConfig MakerDrive(EFamily family = EFamily::Mtk) {
   return test::DriveLike("YARO", "DVDRW YR-1633S", "B7", family);
 }
 
@@ -142,7 +142,7 @@ TEST_F(UpdateRun, SilentRunWritesOnlyTheMethodsLines) {
 }
 
 TEST_F(UpdateRun, CvtRunSkipsTrayAndVerification) {
-  SSimDriveConfig d = MakerDrive(ESimFamily::Cvt);
+  SSimDriveConfig d = MakerDrive(EFamily::Cvt);
   d.disc = true;  // not even looked at
   Add(d);
   TMainForm& f = Start();

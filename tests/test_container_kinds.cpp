@@ -23,7 +23,7 @@ std::vector<uint8_t> WrappedCvt(const FirmwareImage& image) {
 }
 
 TEST_F(ContainerKinds, AWrappedCvtContainerIsCvtEverywhere) {
-  Add(test::DriveLike("YARO", "DVDRW YR-1633S", "B7", ESimFamily::Cvt));
+  Add(test::DriveLike("YARO", "DVDRW YR-1633S", "B7", EFamily::Cvt));
   const auto image = test::IdentityImage(3 * 16384 - 40, test::kModel, "1.10", "B7");
   const std::string path = WriteFile("wrapped.yfs", WrappedCvt(image));
   WriteFile("drives.ini", {'[', 'D', 'r', 'i', 'v', 'e', ' ', '0', ']', '\n'});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/texts.h"
 #include "container_builder.h"
 #include "firmware/cvtbuf.h"
 
@@ -31,7 +32,7 @@ TEST(LoadEmbeddedFirmware, EachCombinationOfYfsBuffers) {
       if (mask & (1 << k)) b.Put(b.yfs[k], Yfs(uint8_t(k + 1)));
     }
     TFirmwareState state;
-    const TFailure failure = LoadEmbeddedFirmware(state, b.Data());
+    const TFailure failure = EmbeddedLoadText(LoadEmbeddedFirmware(state, b.Data()));
     const int count = __builtin_popcount(mask);
     if (count == 0) {
       EXPECT_EQ(failure, "No YFS inside !");
@@ -66,7 +67,7 @@ TEST(LoadEmbeddedFirmware, WrongMagicIsMeasuredThenSkipped) {
   b.Put(b.yfs[0], bad);
   b.Put(b.yfs[2], Yfs(3));
   TFirmwareState state;
-  EXPECT_EQ(LoadEmbeddedFirmware(state, b.Data()), std::nullopt);
+  EXPECT_EQ(EmbeddedLoadText(LoadEmbeddedFirmware(state, b.Data())), std::nullopt);
   EXPECT_FALSE(state.EmbeddedSlot[0].present);
   EXPECT_TRUE(state.EmbeddedChosen);
   EXPECT_EQ(state.CurrentFirmware.param.HeaderCheckSum, 3);
@@ -82,7 +83,7 @@ TEST(LoadEmbeddedFirmware, CvtWinsOverYfs) {
   file.insert(file.end(), {0x12, 0x34, 0x56, 0x78});
   b.Put(b.cvt, WrapCvtFile(file.data(), uint32_t(file.size())));
   TFirmwareState state;
-  EXPECT_EQ(LoadEmbeddedFirmware(state, b.Data()), std::nullopt);
+  EXPECT_EQ(EmbeddedLoadText(LoadEmbeddedFirmware(state, b.Data())), std::nullopt);
   EXPECT_TRUE(state.CvtLoaded);
   EXPECT_EQ(*state.CurrentFirmware.image, image);
   EXPECT_EQ(state.CurrentFirmware.param.HeaderCheckSum, 0x1234);
@@ -96,14 +97,14 @@ TEST(LoadEmbeddedFirmware, CvtFailures) {
   SBuffers b;
   std::memcpy(b.cvt.data() + 4, "Philips", 7);  // length word 0
   TFirmwareState state;
-  EXPECT_EQ(LoadEmbeddedFirmware(state, b.Data()), "Get CVT Length fail !");
+  EXPECT_EQ(EmbeddedLoadText(LoadEmbeddedFirmware(state, b.Data())), "Get CVT Length fail !");
 
   // The largest CVT file that fits: 1,114,108 bytes.
   std::vector<uint8_t> file(kCvtBufferCapacity - 4, 0);
   std::memcpy(file.data(), "Philips", 7);
   b.Put(b.cvt, WrapCvtFile(file.data(), uint32_t(file.size())));
   TFirmwareState big;
-  EXPECT_EQ(LoadEmbeddedFirmware(big, b.Data()), std::nullopt);
+  EXPECT_EQ(EmbeddedLoadText(LoadEmbeddedFirmware(big, b.Data())), std::nullopt);
   EXPECT_EQ(big.CurrentFirmware.image->size(), file.size() - 40);
 }
 

@@ -22,7 +22,7 @@ TEST(DriveFile, ReadsEveryKey) {
   EXPECT_EQ(d.revision, "1.1 ");
   EXPECT_EQ(d.dateCode, "060512");
   EXPECT_EQ(d.hardwareId, "B7");
-  EXPECT_EQ(d.family, ESimFamily::Mtk3);
+  EXPECT_EQ(d.family, EFamily::Mtk3);
   EXPECT_EQ(d.romSize, 0x200000u);
   EXPECT_EQ(d.romFile, "/tmp/sims/rom0.bin");
   ASSERT_EQ(d.preserve.size(), 2u);
@@ -46,7 +46,7 @@ TEST(DriveFile, ReadsEveryKey) {
   EXPECT_EQ(o.vendor, "OTHER");
   EXPECT_FALSE(o.maker);
   EXPECT_EQ(o.product, "SIMULATED DRIVE");
-  EXPECT_EQ(o.family, ESimFamily::Mtk);
+  EXPECT_EQ(o.family, EFamily::Mtk);
   EXPECT_EQ(o.romSize, 1048576u);
   EXPECT_EQ(o.takeDiscAfterEjects, 1u);
   EXPECT_EQ(o.busyPolls, 2u);

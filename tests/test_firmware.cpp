@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "app/texts.h"
 #include "firmware/firmware.h"
+#include "firmware/model_facts.h"
 
 namespace yfs {
 namespace {
@@ -91,21 +93,46 @@ TEST(CheckImage, BothSwitches) {
   param.HeaderCheckSum = GetCheckSum(image.data(), image.size());
   const std::vector<std::string> models = {"YARO    ZTP-5081        ", "YARO    KVD-M227Q4      "};
 
-  EXPECT_EQ(CheckImage(image.data(), image.size(), param, true, true, models, messages), std::nullopt);
-  EXPECT_EQ(CheckImage(image.data(), image.size(), param, true, true, {"YARO    KVD-M227Q4"}, messages),
+  EXPECT_EQ(ImageCheckText(CheckImage(image.data(), image.size(), param, true, true, models), messages), std::nullopt);
+  EXPECT_EQ(ImageCheckText(CheckImage(image.data(), image.size(), param, true, true, {"YARO    KVD-M227Q4"}), messages),
             "This drive is unavailble!");  // trailing blanks count
-  EXPECT_EQ(CheckImage(image.data(), image.size(), param, true, true, {}, messages), "This drive is unavailble!");
-  EXPECT_EQ(CheckImage(image.data(), image.size(), param, true, false, {}, messages), std::nullopt);
+  EXPECT_EQ(ImageCheckText(CheckImage(image.data(), image.size(), param, true, true, {}), messages),
+            "This drive is unavailble!");
+  EXPECT_EQ(ImageCheckText(CheckImage(image.data(), image.size(), param, true, false, {}), messages), std::nullopt);
 
   param.HeaderCheckSum ^= 1;
-  EXPECT_EQ(CheckImage(image.data(), image.size(), param, true, true, models, messages), "Check sum error!");
-  EXPECT_EQ(CheckImage(image.data(), image.size(), param, false, true, models, messages), std::nullopt);
+  EXPECT_EQ(ImageCheckText(CheckImage(image.data(), image.size(), param, true, true, models), messages),
+            "Check sum error!");
+  EXPECT_EQ(ImageCheckText(CheckImage(image.data(), image.size(), param, false, true, models), messages), std::nullopt);
 
   // Silent: the text is empty and still a failure.
   SelectFlashMessages(messages, true);
-  const TFailure silent = CheckImage(image.data(), image.size(), param, true, true, models, messages);
+  const TFailure silent = ImageCheckText(CheckImage(image.data(), image.size(), param, true, true, models), messages);
   ASSERT_TRUE(silent.has_value());
   EXPECT_EQ(*silent, "");
+}
+
+}  // namespace
+}  // namespace yfs
+
+namespace yfs {
+namespace {
+
+TEST(ModelFacts, WhereTheTextStandsDecides) {
+  using F = SModelFact::EFact;
+  const struct {
+    const char* model;
+    F fact;
+    bool has;
+  } cases[] = {
+      {"YARO    KV-R318/D       ", F::VerifiesByOwnChecksum, true},
+      {"KV-R318/D               ", F::VerifiesByOwnChecksum, false},  // at the very start: not that model
+      {"YARO    KV-R318/X       ", F::VerifiesByOwnChecksum, false},
+      {"PIONEER DVD-RW  DVR-108 ", F::ListShowsDateCode, true},
+      {" PIONEER DVD-RW DVR-108 ", F::ListShowsDateCode, false},
+      {"PIONEER DVD-RW  DVR-108 ", F::VerifiesByOwnChecksum, false},
+  };
+  for (const auto& k : cases) EXPECT_EQ(ModelHasFact(k.model, k.fact), k.has) << k.model;
 }
 
 }  // namespace

@@ -14,15 +14,14 @@ using test::FamilyDrive;
 
 struct SCase {
   const char* name;
-  ESimFamily family;
-  EFlashMethod method;
+  EFamily family;
   size_t imageSize;
 };
 
 // A small image whose bytes past each bank's data are zero, as a container leaves them.
 FirmwareImage MakeImage(const SCase& k, SYFSParameter& param) {
   FirmwareImage image = test::Pattern(k.imageSize, 0x31);
-  if (k.family == ESimFamily::Mtk || k.family == ESimFamily::Mtk3) {
+  if (k.family == EFamily::Mtk || k.family == EFamily::Mtk3) {
     param.MaxBankSize = 65536;
     param.BankSizes = {1001, 600};
     std::fill(image.begin() + 1001, image.begin() + 65536, 0);
@@ -54,8 +53,8 @@ SOutcome RunUpdate(const SCase& k, uint32_t failCommand, uint32_t hangCommand, b
   FirmwareImage image = MakeImage(k, param);
   auto c = rig.Context(image, param);
   SOutcome out;
-  out.failure = RunFlashMethod(k.method, c);
-  if (!out.failure && k.method != EFlashMethod::Cvt) out.verified = VerifyFlash(c, param.HeaderCheckSum).verified;
+  out.failure = RunFlashMethod(k.family, c);
+  if (!out.failure && k.family != EFamily::Cvt) out.verified = VerifyFlash(c, param.HeaderCheckSum).verified;
   romMatches = test::RomMatches(rig.drive->Rom(), image, param.ReservedBlocks) && rig.drive->Rom()[0x200] == 0xEE;
   out.commands = rig.drive->Log().size();
   return out;
@@ -63,18 +62,15 @@ SOutcome RunUpdate(const SCase& k, uint32_t failCommand, uint32_t hangCommand, b
 
 TEST(FaultMatrix, NoFailedFlashIsReportedAsVerified) {
   const SCase cases[] = {
-      {"MTK", ESimFamily::Mtk, EFlashMethod::Mtk, 2 * 65536},
-      {"MTK3", ESimFamily::Mtk3, EFlashMethod::Mtk3, 2 * 65536},
-      {"MTK5", ESimFamily::Mtk5, EFlashMethod::Mtk5, 2 * 65536},
-      {"ALI", ESimFamily::Ali, EFlashMethod::Ali, 4 * 16384},
-      {"CVT", ESimFamily::Cvt, EFlashMethod::Cvt, 3 * 16384 - 40},
+      {"MTK", EFamily::Mtk, 2 * 65536}, {"MTK3", EFamily::Mtk3, 2 * 65536},    {"MTK5", EFamily::Mtk5, 2 * 65536},
+      {"ALI", EFamily::Ali, 4 * 16384}, {"CVT", EFamily::Cvt, 3 * 16384 - 40},
   };
   for (const SCase& k : cases) {
     bool matches = false;
     const SOutcome clean = RunUpdate(k, 0, 0, matches);
     ASSERT_FALSE(clean.failure) << k.name << ": " << *clean.failure;
     ASSERT_TRUE(matches) << k.name;
-    if (k.method != EFlashMethod::Cvt) {
+    if (k.family != EFamily::Cvt) {
       ASSERT_TRUE(clean.verified) << k.name;
     }
 
@@ -95,20 +91,16 @@ TEST(FaultMatrix, NoFailedFlashIsReportedAsVerified) {
 }
 
 TEST(FaultMatrix, CorruptedCommitIsCaughtByVerification) {
-  for (ESimFamily family : {ESimFamily::Mtk, ESimFamily::Ali, ESimFamily::Mtk5}) {
+  for (EFamily family : {EFamily::Mtk, EFamily::Ali, EFamily::Mtk5}) {
     SSimDriveConfig cfg = FamilyDrive(family, 4 * 65536);
     cfg.corruptOffset = 0x123;
     test::SFlashRig rig(cfg);
     SYFSParameter param;
-    const SCase k{"", family,
-                  family == ESimFamily::Mtk   ? EFlashMethod::Mtk
-                  : family == ESimFamily::Ali ? EFlashMethod::Ali
-                                              : EFlashMethod::Mtk5,
-                  family == ESimFamily::Ali ? 4 * 16384u : 2 * 65536u};
+    const SCase k{"", family, family == EFamily::Ali ? 4 * 16384u : 2 * 65536u};
     FirmwareImage image = MakeImage(k, param);
     auto c = rig.Context(image, param);
-    EXPECT_FALSE(RunFlashMethod(k.method, c)) << SimFamilyName(family);
-    EXPECT_FALSE(VerifyFlash(c, param.HeaderCheckSum).verified) << SimFamilyName(family);
+    EXPECT_FALSE(RunFlashMethod(k.family, c)) << FamilyName(family);
+    EXPECT_FALSE(VerifyFlash(c, param.HeaderCheckSum).verified) << FamilyName(family);
   }
 }
 

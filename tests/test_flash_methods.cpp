@@ -15,18 +15,25 @@ using test::SFlashRig;
 uint16_t Length(const SSimLogEntry& e) { return static_cast<uint16_t>(e.packet[8] << 8 | e.packet[9]); }
 
 TEST(MethodTable, ChoosesByFlashTypeAndCvt) {
-  EXPECT_EQ(SelectFlashMethod(false, 0), EFlashMethod::None);
-  for (uint8_t t : {1, 3, 5}) EXPECT_EQ(SelectFlashMethod(false, t), EFlashMethod::Mtk);
-  EXPECT_EQ(SelectFlashMethod(false, 2), EFlashMethod::Ali);
-  EXPECT_EQ(SelectFlashMethod(false, 4), EFlashMethod::Mtk3);
-  for (uint8_t t : {6, 7, 255}) EXPECT_EQ(SelectFlashMethod(false, t), EFlashMethod::Mtk5);
-  EXPECT_EQ(SelectFlashMethod(true, 2), EFlashMethod::Cvt);
+  EXPECT_EQ(FamilyOfContainer(false, 0), std::nullopt);
+  for (uint8_t t : {1, 3, 5}) EXPECT_EQ(FamilyOfContainer(false, t), EFamily::Mtk);
+  EXPECT_EQ(FamilyOfContainer(false, 2), EFamily::Ali);
+  EXPECT_EQ(FamilyOfContainer(false, 4), EFamily::Mtk3);
+  for (uint8_t t : {6, 7, 255}) EXPECT_EQ(FamilyOfContainer(false, t), EFamily::Mtk5);
+  EXPECT_EQ(FamilyOfContainer(true, 0), EFamily::Cvt);
+  EXPECT_EQ(FamilyOfContainer(true, 2), EFamily::Cvt);
+  EXPECT_EQ(FlashTypeList(), "1 MTK, 2 ALI, 3 MTK2, 4 MTK3, 5 MTK4, 6 MTK5");
+  EXPECT_EQ(FamilyNameList(), "MTK, MTK3, MTK5, ALI or CVT");
+  for (const auto& f : kFamilies) {
+    EXPECT_EQ(FamilyFromName(f.name), f.family);
+    if (f.family != EFamily::Cvt) EXPECT_EQ(FamilyOfContainer(false, FlashTypeOf(f.family)), f.family) << f.name;
+  }
   EXPECT_EQ(CvtBlockCount(3 * 16384 - 40), 3u);
   EXPECT_EQ(CvtBlockCount(3 * 16384 - 41), 2u);
 }
 
 TEST(AliMethod, SendsWholeBlocksWithProgressLines) {
-  SFlashRig rig(FamilyDrive(ESimFamily::Ali));
+  SFlashRig rig(FamilyDrive(EFamily::Ali));
   FirmwareImage image = Pattern(8 * 16384 + 100, 5);
   SYFSParameter param;
   param.AtapiFlashType = 2;
@@ -55,14 +62,14 @@ TEST(AliMethod, SendsWholeBlocksWithProgressLines) {
 
 TEST(AliMethod, ShortImageSendsNothingAndFailureStopsAtOnce) {
   {
-    SFlashRig rig(FamilyDrive(ESimFamily::Ali));
+    SFlashRig rig(FamilyDrive(EFamily::Ali));
     FirmwareImage image = Pattern(16383, 1);
     SYFSParameter param;
     auto c = rig.Context(image, param);
     EXPECT_EQ(AtapiFlashAli(c), std::nullopt);
     EXPECT_TRUE(rig.Commands(0xFD).empty());
   }
-  SSimDriveConfig cfg = FamilyDrive(ESimFamily::Ali);
+  SSimDriveConfig cfg = FamilyDrive(EFamily::Ali);
   cfg.failCommand = 1 + 2;  // the scan's inquiry, then the second block
   SFlashRig rig(cfg);
   FirmwareImage image = Pattern(4 * 16384, 1);
@@ -73,7 +80,7 @@ TEST(AliMethod, ShortImageSendsNothingAndFailureStopsAtOnce) {
 }
 
 TEST(MtkMethod, PerBankWaySendsEachBankWithItsPadByte) {
-  SFlashRig rig(FamilyDrive(ESimFamily::Mtk));
+  SFlashRig rig(FamilyDrive(EFamily::Mtk));
   FirmwareImage image(2 * 65536, 0);
   for (size_t i = 0; i < 32768; ++i) image[i] = uint8_t(i + 1);
   for (size_t i = 0; i < 32767; ++i) image[65536 + i] = uint8_t(i * 3 + 1);
@@ -111,7 +118,7 @@ TEST(MtkMethod, WholeImageWayLengthsAndPad) {
     uint8_t finalByte;
   } cases[] = {{200000, {65534, 65534, 65534, 3392}, 0xE4}, {65539, {65534, 4}, 0xE2}};
   for (const auto& k : cases) {
-    SFlashRig rig(FamilyDrive(ESimFamily::Mtk, 4 * 65536));
+    SFlashRig rig(FamilyDrive(EFamily::Mtk, 4 * 65536));
     FirmwareImage image = Pattern(k.size, 9);
     SYFSParameter param;
     param.MaxBankSize = 0x8000;
@@ -150,7 +157,7 @@ TEST(MtkMethod, UnsendableImagesAreRefusedBeforeAnyCommand) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    for (ESimFamily family : {ESimFamily::Mtk, ESimFamily::Mtk3}) {
+    for (EFamily family : {EFamily::Mtk, EFamily::Mtk3}) {
       SFlashRig rig(FamilyDrive(family));
       const std::vector<uint8_t> before = rig.drive->Rom();
       FirmwareImage image(k.imageSize, 1);
@@ -158,7 +165,7 @@ TEST(MtkMethod, UnsendableImagesAreRefusedBeforeAnyCommand) {
       param.MaxBankSize = k.bankSizes.empty() ? 0 : 65536;
       param.BankSizes = k.bankSizes;
       auto c = rig.Context(image, param);
-      const TFailure f = family == ESimFamily::Mtk ? AtapiFlashMtk(c) : AtapiFlashMtk3(c);
+      const TFailure f = family == EFamily::Mtk ? AtapiFlashMtk(c) : AtapiFlashMtk3(c);
       ASSERT_TRUE(f.has_value());
       EXPECT_NE(f->find(k.why), std::string::npos) << *f;
       EXPECT_NE(f->find("Nothing was written."), std::string::npos) << *f;
@@ -169,7 +176,7 @@ TEST(MtkMethod, UnsendableImagesAreRefusedBeforeAnyCommand) {
 }
 
 TEST(Mtk3Method, ProgressFollowsTheAddressTheDriveWrites) {
-  SSimDriveConfig cfg = FamilyDrive(ESimFamily::Mtk3);
+  SSimDriveConfig cfg = FamilyDrive(EFamily::Mtk3);
   cfg.busyPolls = 4;
   SFlashRig rig(cfg);
   FirmwareImage image(65536, 0);
@@ -189,7 +196,7 @@ TEST(Mtk3Method, ProgressFollowsTheAddressTheDriveWrites) {
 }
 
 TEST(Mtk5Method, BankOneThenBankZeroInEightPieces) {
-  SFlashRig rig(FamilyDrive(ESimFamily::Mtk5));
+  SFlashRig rig(FamilyDrive(EFamily::Mtk5));
   FirmwareImage image = Pattern(100000, 3);  // short: the rest of bank 1 goes as zeros
   SYFSParameter param;
   param.AtapiFlashType = 6;
@@ -208,7 +215,7 @@ TEST(Mtk5Method, BankOneThenBankZeroInEightPieces) {
 }
 
 TEST(Mtk5Method, FailedDownloadIsNotSaved) {
-  SSimDriveConfig cfg = FamilyDrive(ESimFamily::Mtk5);
+  SSimDriveConfig cfg = FamilyDrive(EFamily::Mtk5);
   cfg.failCommand = 1 + 3;  // the third piece of bank 1
   SFlashRig rig(cfg);
   FirmwareImage image = Pattern(131072, 3);
@@ -221,7 +228,7 @@ TEST(Mtk5Method, FailedDownloadIsNotSaved) {
 
 TEST(CvtMethod, BlocksFailureTextAndTheIgnoredLastBlock) {
   {
-    SSimDriveConfig cfg = FamilyDrive(ESimFamily::Cvt);
+    SSimDriveConfig cfg = FamilyDrive(EFamily::Cvt);
     cfg.failLastBlock = true;
     SFlashRig rig(cfg);
     FirmwareImage image = Pattern(3 * 16384 - 40, 8);  // three blocks, the last 40 bytes past the image
@@ -235,7 +242,7 @@ TEST(CvtMethod, BlocksFailureTextAndTheIgnoredLastBlock) {
     EXPECT_EQ(rig.drive->Rom()[image.size()], 0);  // zeros beyond the image
     EXPECT_EQ(rig.clock.Sleeps().front(), 20000u);
   }
-  SSimDriveConfig cfg = FamilyDrive(ESimFamily::Cvt);
+  SSimDriveConfig cfg = FamilyDrive(EFamily::Cvt);
   cfg.failCommand = 1 + 1 + 2;  // scan, ready wait, second block
   cfg.failSense = {0x02, 0x3A, 0x00};
   SFlashRig rig(cfg);
@@ -245,13 +252,13 @@ TEST(CvtMethod, BlocksFailureTextAndTheIgnoredLastBlock) {
   EXPECT_EQ(AtapiFlashCvt(c, 1, 2, 3), "Firmware update failure (02:3A:00)");
   EXPECT_EQ(c.LastSenseData[12], 0x3A);
   // A last block the drive refuses outright is no restart: the update failed.
-  SSimDriveConfig refusing = FamilyDrive(ESimFamily::Cvt);
+  SSimDriveConfig refusing = FamilyDrive(EFamily::Cvt);
   refusing.failCommand = 1 + 1 + 3;  // scan, ready wait, third and last block
   SFlashRig refused(refusing);
   auto r = refused.Context(image, param);
   EXPECT_EQ(AtapiFlashCvt(r, 1, 2, 3), "Firmware update failure (05:24:00)");
   // No block: only the waits.
-  SFlashRig empty(FamilyDrive(ESimFamily::Cvt));
+  SFlashRig empty(FamilyDrive(EFamily::Cvt));
   auto e = empty.Context(image, param);
   EXPECT_EQ(AtapiFlashCvt(e, 1, 2, 0), std::nullopt);
   EXPECT_TRUE(empty.Commands(0xFA).empty());
@@ -263,20 +270,20 @@ TEST(CvtMethod, BlocksFailureTextAndTheIgnoredLastBlock) {
 TEST(EndOfFlashWait, EveryEndingAfterTheDriveBeganWritingWaitsForIt) {
   struct SCase {
     const char* name;
-    ESimFamily family;
+    EFamily family;
     size_t imageSize;
     uint32_t failCommand;  // counted with the scan's inquiry first
     std::optional<SSimSense> lastBlockSense;
     TFailure result;
   };
   const std::vector<SCase> cases = {
-      {"CVT last block answered NOT READY while it commits", ESimFamily::Cvt, 3 * 16384 - 40, 0,
+      {"CVT last block answered NOT READY while it commits", EFamily::Cvt, 3 * 16384 - 40, 0,
        SSimSense{0x02, 0x04, 0x01}, std::nullopt},
-      {"CVT last block refused outright", ESimFamily::Cvt, 3 * 16384 - 40, 1 + 1 + 3, std::nullopt,
+      {"CVT last block refused outright", EFamily::Cvt, 3 * 16384 - 40, 1 + 1 + 3, std::nullopt,
        std::string("Firmware update failure (05:24:00)")},
-      {"MTK5 piece of bank 0 fails after bank 1 was saved", ESimFamily::Mtk5, 131072, 1 + 8 + 1 + 3, std::nullopt,
+      {"MTK5 piece of bank 0 fails after bank 1 was saved", EFamily::Mtk5, 131072, 1 + 8 + 1 + 3, std::nullopt,
        std::string("Flash failed !")},
-      {"ALI last block fails", ESimFamily::Ali, 4 * 16384, 1 + 4, std::nullopt, std::string("Flash failed !")},
+      {"ALI last block fails", EFamily::Ali, 4 * 16384, 1 + 4, std::nullopt, std::string("Flash failed !")},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -292,15 +299,12 @@ TEST(EndOfFlashWait, EveryEndingAfterTheDriveBeganWritingWaitsForIt) {
     FirmwareImage image = Pattern(k.imageSize, 5);
     SYFSParameter param;
     auto c = rig.Context(image, param);
-    const EFlashMethod method = k.family == ESimFamily::Cvt    ? EFlashMethod::Cvt
-                                : k.family == ESimFamily::Mtk5 ? EFlashMethod::Mtk5
-                                                               : EFlashMethod::Ali;
-    EXPECT_EQ(RunFlashMethod(method, c), k.result);
+    EXPECT_EQ(RunFlashMethod(k.family, c), k.result);
     const auto& log = rig.drive->Log();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().packet[0], 0x00);
     EXPECT_TRUE(log.back().succeeded);
-    if (k.family == ESimFamily::Mtk5) {
+    if (k.family == EFamily::Mtk5) {
       // The drive was busy saving bank 1 when the failure came, and that was waited out.
       EXPECT_EQ(rig.drive->Commits(), 1u);
       size_t busy = 0;
@@ -312,7 +316,7 @@ TEST(EndOfFlashWait, EveryEndingAfterTheDriveBeganWritingWaitsForIt) {
 }
 
 TEST(EndOfFlashWait, DriveThatNeverComesBackIsReported) {
-  for (ESimFamily family : {ESimFamily::Mtk, ESimFamily::Mtk3, ESimFamily::Mtk5, ESimFamily::Ali}) {
+  for (EFamily family : {EFamily::Mtk, EFamily::Mtk3, EFamily::Mtk5, EFamily::Ali}) {
     SSimDriveConfig cfg = FamilyDrive(family);
     cfg.busyPolls = 1000000;  // stays busy for ever
     SFlashRig rig(cfg);
@@ -321,14 +325,10 @@ TEST(EndOfFlashWait, DriveThatNeverComesBackIsReported) {
     SYFSParameter param;
     param.MaxBankSize = 65536;
     param.BankSizes = {10, 10};
-    param.AtapiFlashType = family == ESimFamily::Mtk3 ? 4 : 1;
+    param.AtapiFlashType = family == EFamily::Mtk3 ? 4 : 1;
     auto c = rig.Context(image, param);
-    const EFlashMethod method = family == ESimFamily::Mtk    ? EFlashMethod::Mtk
-                                : family == ESimFamily::Mtk3 ? EFlashMethod::Mtk3
-                                : family == ESimFamily::Mtk5 ? EFlashMethod::Mtk5
-                                                             : EFlashMethod::Ali;
-    EXPECT_EQ(RunFlashMethod(method, c), "Drive 0 did not come back within 10 minutes after flashing")
-        << SimFamilyName(family);
+    EXPECT_EQ(RunFlashMethod(family, c), "Drive 0 did not come back within 10 minutes after flashing")
+        << FamilyName(family);
     EXPECT_GE(rig.clock.NowMs(), kFlashEndLimitMs);
     EXPECT_LT(rig.clock.NowMs(), kFlashEndLimitMs + 1000);
   }

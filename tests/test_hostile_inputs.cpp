@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "alloc_tracker.h"
+#include "app/texts.h"
 #include "app_fixture.h"
 #include "container_builder.h"
 #include "system/files.h"
@@ -137,7 +138,8 @@ TEST_F(HostileInputs, EmbeddedCvtLengthWords) {
     std::memcpy(area.data() + 4, "Philips", 7);
     TFirmwareState state;
     test::StartTrackingAllocations();
-    EXPECT_EQ(LoadEmbeddedFirmware(state, SEmbeddedData{area, {}, {}}), std::string(k.failure)) << k.length;
+    EXPECT_EQ(EmbeddedLoadText(LoadEmbeddedFirmware(state, SEmbeddedData{area, {}, {}})), std::string(k.failure))
+        << k.length;
     EXPECT_LE(test::LargestAllocationSinceStart(), kAllocationLimit);
     EXPECT_FALSE(state.CurrentFirmware.image);
   }

@@ -12,7 +12,7 @@ namespace {
 
 struct SFamily {
   const char* name;
-  ESimFamily family;
+  EFamily family;
   uint8_t flashType;
   size_t imageSize;
 };
@@ -75,7 +75,7 @@ class RunFaults : public ::testing::Test {
     test::FakePlatform platform(Dir() / "store");
     TMainForm form(atapi, view, platform, SStartupData{}, "yfsflash");
     form.FormCreate();
-    const std::string path = (Dir() / (std::string(f.name) + (f.family == ESimFamily::Cvt ? ".cvt" : ".yfs"))).string();
+    const std::string path = (Dir() / (std::string(f.name) + (f.family == EFamily::Cvt ? ".cvt" : ".yfs"))).string();
     if (!std::filesystem::exists(path)) WriteFileBinary(path, file.data(), file.size());
     EXPECT_TRUE(form.LoadFile(path));
     const size_t before = drive.Log().size();
@@ -121,7 +121,7 @@ class RunFaults : public ::testing::Test {
 
 std::vector<uint8_t> FileFor(const SFamily& f) {
   FirmwareImage image = test::IdentityImage(f.imageSize, test::kModel, "1.10", "B7");
-  if (f.family == ESimFamily::Cvt) {
+  if (f.family == EFamily::Cvt) {
     std::vector<uint8_t> file(36, 0);
     std::memcpy(file.data(), "Philips FAULTS", 14);
     file.insert(file.end(), image.begin(), image.end());
@@ -134,9 +134,9 @@ std::vector<uint8_t> FileFor(const SFamily& f) {
 
 TEST_F(RunFaults, EveryCommandOfAWholeRunFailsInTurn) {
   const SFamily families[] = {
-      {"MTK", ESimFamily::Mtk, 1, 2 * 65536},      {"MTK3", ESimFamily::Mtk3, 4, 2 * 65536},
-      {"MTK5", ESimFamily::Mtk5, 6, 2 * 65536},    {"ALI", ESimFamily::Ali, 2, 4 * 16384},
-      {"CVT", ESimFamily::Cvt, 0, 3 * 16384 - 40},
+      {"MTK", EFamily::Mtk, 1, 2 * 65536},      {"MTK3", EFamily::Mtk3, 4, 2 * 65536},
+      {"MTK5", EFamily::Mtk5, 6, 2 * 65536},    {"ALI", EFamily::Ali, 2, 4 * 16384},
+      {"CVT", EFamily::Cvt, 0, 3 * 16384 - 40},
   };
   size_t runs = 0;
   for (const SFamily& f : families) {
@@ -167,7 +167,7 @@ TEST_F(RunFaults, EveryCommandOfAWholeRunFailsInTurn) {
     for (EFault fault : {EFault::CorruptCommit, EFault::BusyForEver}) {
       const SRunResult r = Run(f, fault, 0, file, image);
       ++runs;
-      if (f.family != ESimFamily::Cvt) {
+      if (f.family != EFamily::Cvt) {
         EXPECT_FALSE(r.allComplete) << f.name;
         EXPECT_EQ(r.outcome, ERunOutcome::Failed) << f.name;
       } else if (fault == EFault::BusyForEver) {

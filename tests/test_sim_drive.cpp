@@ -148,7 +148,7 @@ bool Step(TSimDrive& drive, const SStep& step) {
 TEST(StrictDrive, RefusesEveryBreachOfTheProtocol) {
   struct SCase {
     const char* name;
-    ESimFamily family;
+    EFamily family;
     std::vector<SStep> before;  // accepted first
     SStep breach;
     const char* recorded;
@@ -156,84 +156,76 @@ TEST(StrictDrive, RefusesEveryBreachOfTheProtocol) {
   };
   const uint8_t in = SRB_DIR_IN, out = SRB_DIR_OUT;
   const std::vector<SCase> cases = {
-      {"junk in TEST UNIT READY",
-       ESimFamily::Mtk,
-       {},
-       {{0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
-       "byte 11 is reserved"},
-      {"tray command that waits for the tray", ESimFamily::Mtk, {}, {{0x1B, 0, 0, 0, 3}}, "immediate bit"},
-      {"event status not polled", ESimFamily::Mtk, {}, {{0x4A, 0, 0, 0, 0x50, 0, 0, 0, 16}, 16, in}, "not polled"},
-      {"query with data out", ESimFamily::Mtk, {}, {Vendor({0xA3}), 65535, out}, "data direction 0x10"},
+      {"junk in TEST UNIT READY", EFamily::Mtk, {}, {{0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}}, "byte 11 is reserved"},
+      {"tray command that waits for the tray", EFamily::Mtk, {}, {{0x1B, 0, 0, 0, 3}}, "immediate bit"},
+      {"event status not polled", EFamily::Mtk, {}, {{0x4A, 0, 0, 0, 0x50, 0, 0, 0, 16}, 16, in}, "not polled"},
+      {"query with data out", EFamily::Mtk, {}, {Vendor({0xA3}), 65535, out}, "data direction 0x10"},
       {"bank write longer than it states",
-       ESimFamily::Mtk,
+       EFamily::Mtk,
        {},
        {Vendor({0xA0, 5, 0, 0, 16}), 18, out},
        "transfer length 18"},
       {"junk after a bank write's length",
-       ESimFamily::Mtk,
+       EFamily::Mtk,
        {},
        {Vendor({0xA0, 5, 0, 0, 16, 0, 1}), 16, out},
        "byte 11 is reserved"},
       {"MTK's final mode on an MTK3 drive",
-       ESimFamily::Mtk3,
+       EFamily::Mtk3,
        {},
        {Vendor({0xA0, 4, 0xE1, 0, 0x80}), 128, out},
        "mode 0x04 to an MTK3 drive"},
-      {"MTK write to a CVT drive", ESimFamily::Cvt, {}, {Vendor({0xA0, 5, 0, 0, 16}), 16, out}, "another family"},
-      {"WRITE BUFFER to buffer 1", ESimFamily::Mtk5, {}, {{0x3B, 6, 1, 0, 0, 0, 0, 0x20, 0}, 8192, out}, "buffer 1"},
-      {"WRITE BUFFER to an MTK drive", ESimFamily::Mtk, {}, Piece(0, 0), "another family"},
-      {"save as data out", ESimFamily::Mtk5, {}, {{0x3B, 7, 0, 1}, 16, out}, "data direction 0x10"},
-      {"ALI block to a CVT drive", ESimFamily::Cvt, {}, AliBlock(1, 1, 3, 0), "another family"},
-      {"checksum read of 4 bytes",
-       ESimFamily::Mtk,
-       {},
-       {{0x5A, 0, 0x33, 0x59, 0x41, 0x42}, 4, in},
-       "transfer length 4"},
+      {"MTK write to a CVT drive", EFamily::Cvt, {}, {Vendor({0xA0, 5, 0, 0, 16}), 16, out}, "another family"},
+      {"WRITE BUFFER to buffer 1", EFamily::Mtk5, {}, {{0x3B, 6, 1, 0, 0, 0, 0, 0x20, 0}, 8192, out}, "buffer 1"},
+      {"WRITE BUFFER to an MTK drive", EFamily::Mtk, {}, Piece(0, 0), "another family"},
+      {"save as data out", EFamily::Mtk5, {}, {{0x3B, 7, 0, 1}, 16, out}, "data direction 0x10"},
+      {"ALI block to a CVT drive", EFamily::Cvt, {}, AliBlock(1, 1, 3, 0), "another family"},
+      {"checksum read of 4 bytes", EFamily::Mtk, {}, {{0x5A, 0, 0x33, 0x59, 0x41, 0x42}, 4, in}, "transfer length 4"},
       {"CVT block with two header checksums",
-       ESimFamily::Cvt,
+       EFamily::Cvt,
        {},
        {{0xFA, 0x34, 0x12, 0x78, 0x56, 0, 1, 0x12, 0x34, 0x78, 0x56, 1}, 16384, out},
        "two different header"},
-      {"unknown operation code", ESimFamily::Mtk, {}, {{0xE7}}, "operation code 0xE7"},
+      {"unknown operation code", EFamily::Mtk, {}, {{0xE7}}, "operation code 0xE7"},
       {"ALI block with a wrong block sum",
-       ESimFamily::Ali,
+       EFamily::Ali,
        {},
        {{0xFD, 7, 'B', 'E', 'N', 'Q', 0, 1, 0, 0, 1, 2}, 16384, out, 3},
        "ALI block sum"},
       {"ALI image sum that changes",
-       ESimFamily::Ali,
+       EFamily::Ali,
        {AliBlock(1, 3, 3, 0x1111)},
        AliBlock(2, 3, 3, 0x2222),
        "checksum changed"},
-      {"ALI block out of order", ESimFamily::Ali, {AliBlock(1, 3, 3, 0)}, AliBlock(3, 3, 3, 0), "block 3 came where 2"},
-      {"CVT download that starts at block 1", ESimFamily::Cvt, {}, CvtBlock(1, 3), "block 1 came where 0"},
-      {"CVT block count that changes", ESimFamily::Cvt, {CvtBlock(0, 3)}, CvtBlock(1, 4), "block count changed"},
+      {"ALI block out of order", EFamily::Ali, {AliBlock(1, 3, 3, 0)}, AliBlock(3, 3, 3, 0), "block 3 came where 2"},
+      {"CVT download that starts at block 1", EFamily::Cvt, {}, CvtBlock(1, 3), "block 1 came where 0"},
+      {"CVT block count that changes", EFamily::Cvt, {CvtBlock(0, 3)}, CvtBlock(1, 4), "block count changed"},
       {"save after one of eight pieces",
-       ESimFamily::Mtk5,
+       EFamily::Mtk5,
        {Piece(1, 0)},
        {{0x3B, 7, 0, 1}},
        "save of bank 1 after 1 of its eight pieces"},
       {"final write carrying other bytes than the image head",
-       ESimFamily::Mtk,
+       EFamily::Mtk,
        {{Vendor({0xA0, 5, 0, 0x01, 0x00}), 256, out, 4}},
        {Vendor({0xA0, 4, 0xE1, 0, 0x80}), 128, out, 5},
        "head of bank 0"},
       {"final write naming three banks after one",
-       ESimFamily::Mtk,
+       EFamily::Mtk,
        {{Vendor({0xA0, 5, 0, 0x01, 0x00}), 256, out, 4}},
        {Vendor({0xA0, 4, 0xE3, 0, 0x80}), 128, out, 4},
        "names another bank count"},
-      {"bank write past the ROM", ESimFamily::Mtk, {}, {Vendor({0xA0, 5, 0x20, 0, 16}), 16, out}, "past the end"},
+      {"bank write past the ROM", EFamily::Mtk, {}, {Vendor({0xA0, 5, 0x20, 0, 16}), 16, out}, "past the end"},
       // Sums in the wrong byte order show against a drive that knows the firmware's sum.
       {"MTK header checksum low byte first",
-       ESimFamily::Mtk,
+       EFamily::Mtk,
        {{Vendor({0xA0, 5, 0, 0x01, 0x00}), 256, out, 4}},
        {Vendor({0xA0, 4, 0xE1, 0, 0x80, 0x34, 0x12}), 128, out, 4},
        "stated sum 3412 is not the firmware's 1234",
        0x1234},
-      {"ALI image sum low byte first", ESimFamily::Ali, {}, AliBlock(1, 1, 3, 0x3412), "stated sum 3412", 0x1234},
+      {"ALI image sum low byte first", EFamily::Ali, {}, AliBlock(1, 1, 3, 0x3412), "stated sum 3412", 0x1234},
       {"CVT checksum high byte first",
-       ESimFamily::Cvt,
+       EFamily::Cvt,
        {},
        {{0xFA, 0x12, 0x34, 0x78, 0x56, 0, 1, 0x12, 0x34, 0x78, 0x56, 1}, 16384, out},
        "stated sum 3412",
@@ -257,7 +249,7 @@ TEST(StrictDrive, RefusesEveryBreachOfTheProtocol) {
 
 TEST(StrictDrive, AliCountsWrapOnlyAsFarAsTheFlashReaches) {
   SSimDriveConfig c;
-  c.family = ESimFamily::Ali;
+  c.family = EFamily::Ali;
   c.romSize = 512 * 16384;  // room for 300 blocks, so a count byte of 44 means 300
   TSimDrive drive(c);
   for (uint32_t j = 0; j < 300; ++j) {
@@ -347,22 +339,22 @@ TEST(SimDrive, AnswersWhatAKernelSendsOnItsOwn) {
 // Through a SCSI target that passes 10 bytes of these commands, the block numbers and counts in
 // bytes 10 and 11 never arrive: the download still commits once, where the ROM ends.
 TEST(StrictDrive, WithoutBytesTenAndElevenADownloadEndsWhereTheRomEnds) {
-  for (const ESimFamily family : {ESimFamily::Ali, ESimFamily::Cvt}) {
-    SCOPED_TRACE(SimFamilyName(family));
+  for (const EFamily family : {EFamily::Ali, EFamily::Cvt}) {
+    SCOPED_TRACE(FamilyName(family));
     SSimDriveConfig c;
     c.family = family;
     c.romSize = 4 * 16384;
     c.cdbTailLost = true;
-    c.imageSum = family == ESimFamily::Ali ? 0x0102 : 0x1234;
+    c.imageSum = family == EFamily::Ali ? 0x0102 : 0x1234;
     TSimDrive drive(c);
     for (uint8_t j = 0; j < 4; ++j) {
-      SStep step = family == ESimFamily::Ali ? AliBlock(0, 0, static_cast<uint8_t>(j + 1), 0x0102) : CvtBlock(j, 0);
+      SStep step = family == EFamily::Ali ? AliBlock(0, 0, static_cast<uint8_t>(j + 1), 0x0102) : CvtBlock(j, 0);
       step.packet[10] = step.packet[11] = 0;
       ASSERT_TRUE(Step(drive, step)) << "block " << int(j);
       EXPECT_EQ(drive.Commits(), j == 3 ? 1u : 0u);
     }
     EXPECT_TRUE(drive.Violations().empty());
-    EXPECT_EQ(drive.Rom()[3 * 16384], family == ESimFamily::Ali ? 4 : 7);
+    EXPECT_EQ(drive.Rom()[3 * 16384], family == EFamily::Ali ? 4 : 7);
   }
 }
 

@@ -13,7 +13,7 @@ using test::SFlashRig;
 
 // A drive whose ROM already holds the image.
 struct SVerifyRig : SFlashRig {
-  SVerifyRig(const FirmwareImage& image, SSimDriveConfig cfg = FamilyDrive(ESimFamily::Mtk)) : SFlashRig(cfg) {
+  SVerifyRig(const FirmwareImage& image, SSimDriveConfig cfg = FamilyDrive(EFamily::Mtk)) : SFlashRig(cfg) {
     std::copy(image.begin(), image.end(), drive->Rom().begin());
   }
 };
@@ -98,7 +98,7 @@ TEST(VerifyFlash, ResultSaysWhereAndWhy) {
 
 TEST(VerifyFlash, FailedReadBackIsAFailureEvenOverZeros) {
   FirmwareImage image(4096, 0);  // zeros: a read that brought nothing would look equal
-  SSimDriveConfig cfg = FamilyDrive(ESimFamily::Mtk);
+  SSimDriveConfig cfg = FamilyDrive(EFamily::Mtk);
   cfg.failCommand = 1 + 1 + 3;  // scan, model name, third read
   SVerifyRig rig(image, cfg);
   SYFSParameter param;
@@ -109,7 +109,7 @@ TEST(VerifyFlash, FailedReadBackIsAFailureEvenOverZeros) {
 
 TEST(VerifyFlash, OneModelIsVerifiedByTheDrivesChecksum) {
   FirmwareImage image = test::Pattern(5000, 4);
-  SSimDriveConfig cfg = FamilyDrive(ESimFamily::Mtk, 8192);
+  SSimDriveConfig cfg = FamilyDrive(EFamily::Mtk, 8192);
   cfg.product = "KV-R318/D";
   SVerifyRig rig(image, cfg);
   const uint16_t romSum = GetCheckSum(rig.drive->Rom().data(), rig.drive->Rom().size());
@@ -138,7 +138,7 @@ TEST(VerifyFlash, OneModelIsVerifiedByTheDrivesChecksum) {
   EXPECT_EQ(silent.view.messages, std::vector<std::string>{"Flash Verify Error!"});
 
   // At the very start of the model name it does not count.
-  SSimDriveConfig first = FamilyDrive(ESimFamily::Mtk, 8192);
+  SSimDriveConfig first = FamilyDrive(EFamily::Mtk, 8192);
   first.vendor = "KV-R318/";
   first.product = "D";
   SVerifyRig other(image, first);

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/texts.h"
 #include "drive/aspi.h"
 #include "drive/atapiimp.h"
 #include "drive/device_ops.h"
@@ -16,8 +17,6 @@
 namespace yfs {
 
 constexpr const char* kSimulateVariable = "YFSFLASH_SIMULATE";
-constexpr const char* kNoDriveLine = "No CD-ROM Drive detected";
-constexpr const char* kNoLibraryLine = "WNASPI32.DLL not found";
 
 struct SAdapterRuntime {
   SAdapterLayer layer;

@@ -17,16 +17,16 @@ bool TMainForm::LoadFile(const std::string& path) {
   EnableStart(false);
   const int32_t length = GetFileLength(path);
   if (length == 0) {
-    view_.ErrorBox("GetFileLength");
+    view_.ErrorBox(kFileLengthErrorText);
     return false;
   }
   if (static_cast<size_t>(length) > kMaxContainerFile) {  // refused before it is read into memory
-    view_.ErrorBox("GetYFSLength");
+    view_.ErrorBox(kContainerLengthErrorText);
     return false;
   }
   std::vector<uint8_t> file(static_cast<size_t>(length), 0);
   if (!ReadFileBinary(path, length, file.data())) {
-    view_.ErrorBox("ReadFileBinary");
+    view_.ErrorBox(kFileReadErrorText);
     return false;
   }
   const bool cvtFile = file.size() >= 7 && std::string(file.begin(), file.begin() + 7) == kCvtSignature;
@@ -48,14 +48,14 @@ bool TMainForm::LoadFile(const std::string& path) {
     imageLength = GetYFSLength(container.data(), container.size());
   }
   if (imageLength == 0) {
-    view_.ErrorBox("GetYFSLength");
+    view_.ErrorBox(kContainerLengthErrorText);
     return false;
   }
   auto& current = Firmware.CurrentFirmware;
   current.image = FirmwareImage(imageLength, 0);
   if (!ReadYFS(container.data(), container.size(), current.param, current.image->data(), current.image->size())) {
     current.image.reset();
-    view_.ErrorBox(Firmware.CvtLoaded ? "No CVT inside !" : "No YFS inside !");
+    view_.ErrorBox(Firmware.CvtLoaded ? kNoCvtInsideText : kNoYfsInsideText);
     return false;
   }
   if (TFailure f = CheckFirmare()) {
@@ -91,31 +91,31 @@ void TMainForm::SelDeviceChange() {
 void TMainForm::check_verifyClick() { VerifyOption = view_.VerifyChecked(); }
 
 void TMainForm::Silent1Click() {
-  view_.ShowMessage(SilentMode ? "Not Silent now" : "Silent now");
+  view_.ShowMessage(SilentMode ? kSilentOffText : kSilentOnText);
   SilentMode = !SilentMode;
 }
 
 void TMainForm::KeepUnusedBlocks1Click() {
-  view_.ShowMessage(EraseUnusedBlocks ? "Not Erase Unused Blocks now" : "Erase Unused Blocks now");
+  view_.ShowMessage(EraseUnusedBlocks ? kUnusedBlocksOffText : kUnusedBlocksOnText);
   EraseUnusedBlocks = !EraseUnusedBlocks;
 }
 
 void TMainForm::OverwriteReservedBlocks1Click() {
-  view_.ShowMessage(OverwriteReservedBlocks ? "Not Erase Reserved Blocks now" : "Erase Resrved Blocks now");
+  view_.ShowMessage(OverwriteReservedBlocks ? kReservedBlocksOffText : kReservedBlocksOnText);
   OverwriteReservedBlocks = !OverwriteReservedBlocks;
 }
 
 void TMainForm::RepeatIDEFlashTimes1Click() {
   const bool one = RepeatIdeFlashTimes == 1;
-  view_.ShowMessage(one ? "Not repeat IDE flash time now" : "repeat IDE flash time now");
+  view_.ShowMessage(one ? kRepeatIdeOffText : kRepeatIdeOnText);
   RepeatIdeFlashTimes = one ? 0 : 1;
 }
 
 void TMainForm::Drive1Click() {
   if (const auto drive = SelectedDrive(); !MatchedDrives.empty() && drive) {
-    view_.ShowMessage("Selected Drive Index : " + std::to_string(*drive));
+    view_.ShowMessage(SelectedDriveText(*drive));
   } else {
-    view_.ShowMessage("Default Drive Index : " + std::to_string(DefaultDriveIndex));
+    view_.ShowMessage(DefaultDriveText(DefaultDriveIndex));
   }
 }
 

@@ -8,12 +8,12 @@
 #include <span>
 #include <string>
 
+#include "app/texts.h"
 #include "app/view.h"
 #include "drive/atapiimp.h"
 #include "drive/winfunc.h"
 #include "firmware/cvtbuf.h"
 #include "flash/flash_context.h"
-#include "flash/flashmsg.h"
 #include "parameters/parameters.h"
 #include "system/platform.h"
 
@@ -21,13 +21,6 @@ namespace yfs {
 
 constexpr const char* kVersionText = "v5.04c";
 constexpr const char* kReleaseDate = "2005/05/04";
-constexpr const char* kRestartQuestion =
-    "After flashing, the system must be restarted.\nClick Yes to reboot your system.";
-constexpr const char* kRemoveDiscQuestion = "Please remove your disc from the tray and click OK to continue !";
-constexpr const char* kReboot98Question =
-    "Because of the distinction of Windows 95/98/ME operating system, it is necessary to reboot before updating. "
-    "After rebooting, execute again to complete the updating process.\nAre you sure to continue?";
-constexpr const char* kActivateAutoInsertQuestion = "Would you like to activate the auto-insert notification ?";
 constexpr uint32_t kTrayWaitMs = 5000;
 
 // How the last update run ended, for front ends that report it.

@@ -4,6 +4,7 @@
 
 #include "app/mainflash.h"
 #include "firmware/firmware.h"
+#include "firmware/model_facts.h"
 
 namespace yfs {
 
@@ -19,7 +20,7 @@ std::string Hex4(uint16_t value) {
 
 std::string TMainForm::FirmwareLine(const FirmwareImage& image) const {
   const std::string model = GetModelName(image.data(), image.size());
-  const bool pioneer = model.rfind("PIONEER", 0) == 0;
+  const bool pioneer = ModelHasFact(model, SModelFact::EFact::ListShowsDateCode);
   return model + " " + GetVersion(image.data(), image.size()) + " " +
          (pioneer ? GetDateCode(image.data(), image.size()) : "");
 }
@@ -46,8 +47,9 @@ TFailure TMainForm::CheckFirmare() {
     if (!several) {
       if (!current.image) return FlashMessages[kLoadFileError];
       const FirmwareImage& image = *current.image;
-      if (TFailure f = CheckImage(image.data(), image.size(), current.param, CheckSumOption, AvailableModelOption,
-                                  AvailableModelNames, FlashMessages)) {
+      if (TFailure f = ImageCheckText(CheckImage(image.data(), image.size(), current.param, CheckSumOption,
+                                                 AvailableModelOption, AvailableModelNames),
+                                      FlashMessages)) {
         return f;
       }
     } else {
@@ -56,14 +58,14 @@ TFailure TMainForm::CheckFirmare() {
       for (auto& slot : Firmware.EmbeddedSlot) {
         if (!slot.present) continue;
         if (!slot.image || CheckImage(slot.image->data(), slot.image->size(), slot.param, CheckSumOption,
-                                      AvailableModelOption, AvailableModelNames, FlashMessages)) {
+                                      AvailableModelOption, AvailableModelNames) != EImageCheck::kFits) {
           ReleaseSlot(slot);
           continue;
         }
         passed = &slot;
         ++passedCount;
       }
-      if (passedCount == 0) return std::string("No YFS matching in CheckFirmare");
+      if (passedCount == 0) return std::string(kNoYfsMatchingText);
       if (passedCount == 1) {
         ChooseSlot(*passed);
         Firmware.EmbeddedChosen = true;
@@ -104,7 +106,7 @@ TFailure TMainForm::CheckFirmare() {
       if (!failed) MatchedDrives.push_back(d);
     }
   }
-  if (MatchedDrives.empty()) return std::string("The drive and firmware file don't match!!");
+  if (MatchedDrives.empty()) return std::string(kNoMatchText);
 
   view_.ClearSelector();
   for (EDriveIndex d : MatchedDrives) view_.AddSelectorItem(DriveLine(d, !UpdaterMode));
@@ -144,8 +146,8 @@ TFailure TMainForm::SelectConformingYFS() {
       conforming = &slot;
       ++count;
     }
-    if (count > 1) return std::string("The number of conforming YFS are more than one.\n");
-    if (count == 0) return std::string("No conforming YFS");
+    if (count > 1) return std::string(kSeveralConformingText);
+    if (count == 0) return std::string(kNoConformingText);
     ChooseSlot(*conforming);
     chosenFor_ = drive;
   }

@@ -1,20 +1,9 @@
 // Start-up and close of the main window.
 #include "app/caption.h"
 #include "app/mainflash.h"
+#include "firmware/model_facts.h"
 
 namespace yfs {
-
-namespace {
-
-const char* const kNoticeLines[] = {
-    "Important Notice:",
-    "Do not restart or shutdown your system",
-    " until it prompts you to do so.",
-    "Violating the aformentioned principle",
-    " will damage your drive!",
-};
-
-}  // namespace
 
 TMainForm::TMainForm(TAtapiImp& atapi, IView& view, IPlatform& platform, SStartupData startup, std::string title)
     : atapi_(atapi), view_(view), platform_(platform), startup_(startup), title_(std::move(title)) {}
@@ -58,13 +47,13 @@ void TMainForm::FormCreate() {
   EnableStart(false);
 
   if (UpdaterMode) {
-    if (TFailure f = LoadEmbeddedFirmware(Firmware, startup_.embedded)) return view_.ErrorBox(*f);
+    if (TFailure f = EmbeddedLoadText(LoadEmbeddedFirmware(Firmware, startup_.embedded))) return view_.ErrorBox(*f);
     if (TFailure f = CheckFirmare()) return view_.ErrorBox(*f);
     if (TFailure f = SelectConformingYFS()) return view_.ErrorBox(*f);
     EnableStart(true);
   } else {
     const TDriveList drives = GetDriveList(atapi_);
-    if (drives.empty()) return view_.ErrorBox("No Drive found !");
+    if (drives.empty()) return view_.ErrorBox(kNoDriveFoundText);
     for (EDriveIndex d : drives) view_.AddSelectorItem(DriveLine(d, true));
     view_.SetSelectorIndex(0);
     view_.SetStatusText(view_.SelectorItem(0).substr(0, 24));
@@ -95,7 +84,7 @@ void TMainForm::EnableStart(bool enabled) {
 
 std::string TMainForm::DriveLine(EDriveIndex drive, bool pioneerExtra) {
   const std::string model = GetDriveModelName(atapi_, drive);
-  const bool pioneer = pioneerExtra && model.rfind("PIONEER", 0) == 0;
+  const bool pioneer = pioneerExtra && ModelHasFact(model, SModelFact::EFact::ListShowsDateCode);
   return model + " " + GetDriveVersion(atapi_, drive) + " " + (pioneer ? GetDriveDateCode(atapi_, drive) : "");
 }
 

@@ -36,8 +36,8 @@ bool TMainForm::TrayHandling(EDriveIndex drive) {
   if (IsTrayOpen(atapi_, drive)) {
     view_.ProcessMessages();
     view_.ClearList();
-    view_.AddLine("Closing the tray!");
-    view_.AddLine("Please wait for the drive being ready!");
+    view_.AddLine(kClosingTrayLine);
+    view_.AddLine(kWaitReadyLine);
     view_.RepaintList();
     if (!WaitReady(drive)) return false;
     LoadTray(atapi_, drive);
@@ -47,7 +47,7 @@ bool TMainForm::TrayHandling(EDriveIndex drive) {
   if (!WaitReady(drive)) return false;
   while (IsMediaPresent(atapi_, drive)) {
     view_.ProcessMessages();
-    view_.AddLine("Opening the tray!");
+    view_.AddLine(kOpeningTrayLine);
     if (!WaitReady(drive)) return false;
     EjectTray(atapi_, drive);
     Wait(kTrayWaitMs);
@@ -60,7 +60,7 @@ bool TMainForm::TrayHandling(EDriveIndex drive) {
       return false;
     }
     view_.ProcessMessages();
-    view_.AddLine("Please wait for the drive being ready!");
+    view_.AddLine(kWaitReadyLine);
     if (!WaitReady(drive)) return false;
     LoadTray(atapi_, drive);
     Wait(kTrayWaitMs);
@@ -91,22 +91,24 @@ bool TMainForm::FlashAndVerify(EDriveIndex drive) {
   SelectFlashMessages(FlashMessages, SilentMode);
   auto& current = Firmware.CurrentFirmware;
   SFlashContext context{atapi_, drive, *current.image, current.param, view_, SilentMode, {}};
-  const EFlashMethod method = SelectFlashMethod(Firmware.CvtLoaded, current.param.AtapiFlashType);
-  TFailure failure;
-  if (method == EFlashMethod::Cvt) {
-    view_.ProcessMessages();
-    view_.AddLine("Please wait for at least one minute!");
-    failure = RunFlashMethod(method, context);
-    view_.ProcessMessages();
-    view_.SetProgressPosition(kProgressMax);
-  } else if (method == EFlashMethod::None) {
+  const auto family = FamilyOfContainer(Firmware.CvtLoaded, current.param.AtapiFlashType);
+  if (!family) {
     view_.ShowMessage(kAtapiFlashNotSupportedText);
     ReEnable();
     Finish(ERunOutcome::Failed);
     return false;
+  }
+  const SFamilyFacts& facts = FamilyFacts(*family);
+  TFailure failure;
+  if (facts.progress == EProgressPlan::WaitThenFull) {
+    view_.ProcessMessages();
+    view_.AddLine(kWaitOneMinuteLine);
+    failure = RunFlashMethod(*family, context);
+    view_.ProcessMessages();
+    view_.SetProgressPosition(kProgressMax);
   } else {
-    if (!SilentMode) view_.AddLine("Updating");
-    failure = RunFlashMethod(method, context);
+    if (!SilentMode) view_.AddLine(kUpdatingLine);
+    failure = RunFlashMethod(*family, context);
   }
   if (failure) {
     view_.ShowMessage(*failure);
@@ -116,9 +118,9 @@ bool TMainForm::FlashAndVerify(EDriveIndex drive) {
   }
   if (!SilentMode) {
     view_.ProcessMessages();
-    view_.AddLine("Flashing finished !");
+    view_.AddLine(kFlashingFinishedLine);
   }
-  if (!Firmware.CvtLoaded && VerifyOption) {
+  if (facts.verify == EVerifyKind::ReadBack && VerifyOption) {
     view_.SetProgressPosition(0);
     lastVerify_ = VerifyFlash(context, ImageCheckSum);
     if (!lastVerify_->verified) {
@@ -185,12 +187,14 @@ void TMainForm::BitBtn2Click() {
     }
   }
 
-  if (!Firmware.CvtLoaded && !TrayHandling(drive)) return;
+  const auto family = FamilyOfContainer(Firmware.CvtLoaded, Firmware.CurrentFirmware.param.AtapiFlashType);
+  // A flash type without a method still has its tray handled before it is refused.
+  if ((!family || FamilyFacts(*family).runHandlesTray) && !TrayHandling(drive)) return;
 
   if (!FlashAndVerify(drive)) return;
   if (!SilentMode) {
     view_.ProcessMessages();
-    view_.AddLine("All Complete!");
+    view_.AddLine(kAllCompleteLine);
     view_.SetListIndex(-1);
     view_.RepaintList();
   }

@@ -2,20 +2,20 @@
 
 namespace yfs {
 
-TFailure LoadEmbeddedFirmware(TFirmwareState& state, const SEmbeddedData& buffers) {
+EEmbeddedLoad LoadEmbeddedFirmware(TFirmwareState& state, const SEmbeddedData& buffers) {
   const auto& cvt = buffers.cvt;
   if (IsCVT(cvt.data(), cvt.size())) {
     const uint32_t length = GetYFSLength(cvt.data(), cvt.size());
     // A container of 40 bytes holds no image: there would be nothing to write.
-    if (length <= kCvtHeaderLength) return std::string("Get CVT Length fail !");
+    if (length <= kCvtHeaderLength) return EEmbeddedLoad::kCvtLengthInvalid;
     state.CvtLoaded = true;
     state.CurrentFirmware.image = FirmwareImage(length - kCvtHeaderLength, 0);
     FirmwareImage& image = *state.CurrentFirmware.image;
     if (!ReadYFS(cvt.data(), cvt.size(), state.CurrentFirmware.param, image.data(), image.size())) {
       state.CurrentFirmware.image.reset();
-      return std::string("No CVT inside !");
+      return EEmbeddedLoad::kNoCvtInside;
     }
-    return std::nullopt;
+    return EEmbeddedLoad::kLoaded;
   }
 
   int read = 0;
@@ -40,7 +40,7 @@ TFailure LoadEmbeddedFirmware(TFirmwareState& state, const SEmbeddedData& buffer
   }
   bool anyPresent = false;
   for (const auto& slot : state.EmbeddedSlot) anyPresent = anyPresent || slot.present;
-  if (!anyPresent) return std::string("No YFS inside !");
+  if (!anyPresent) return EEmbeddedLoad::kNoYfsInside;
   if (read == 1) {
     state.CurrentFirmware.param = lastRead->param;
     state.CurrentFirmware.image = std::move(*lastRead->image);
@@ -48,7 +48,7 @@ TFailure LoadEmbeddedFirmware(TFirmwareState& state, const SEmbeddedData& buffer
     lastRead->image.reset();
     state.EmbeddedChosen = true;
   }
-  return std::nullopt;
+  return EEmbeddedLoad::kLoaded;
 }
 
 }  // namespace yfs

@@ -7,7 +7,6 @@
 
 #include "firmware/buffer.h"
 #include "firmware/yfs.h"
-#include "flash/flashmsg.h"
 
 namespace yfs {
 
@@ -30,7 +29,10 @@ struct TFirmwareState {
   bool EmbeddedChosen = false;
 };
 
-// Reads the buffers into the state; a failure text when nothing usable is embedded.
-TFailure LoadEmbeddedFirmware(TFirmwareState& state, const SEmbeddedData& buffers);
+// What start-up found in the buffers; everything but kLoaded means nothing usable is embedded.
+enum class EEmbeddedLoad { kLoaded, kCvtLengthInvalid, kNoCvtInside, kNoYfsInside };
+
+// Reads the buffers into the state.
+EEmbeddedLoad LoadEmbeddedFirmware(TFirmwareState& state, const SEmbeddedData& buffers);
 
 }  // namespace yfs

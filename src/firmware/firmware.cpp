@@ -128,15 +128,15 @@ void ZeroReservedBlocks(std::vector<uint8_t>& bytes, const std::vector<SYFSReser
   }
 }
 
-TFailure CheckImage(const uint8_t* image, size_t length, const SYFSParameter& param, bool checkSum, bool availableModel,
-                    const std::vector<std::string>& availableModelNames, const TFlashMessages& messages) {
-  if (checkSum && GetCheckSum(image, length) != param.HeaderCheckSum) return messages[kCheckSumError];
-  if (!availableModel) return std::nullopt;
+EImageCheck CheckImage(const uint8_t* image, size_t length, const SYFSParameter& param, bool checkSum,
+                       bool availableModel, const std::vector<std::string>& availableModelNames) {
+  if (checkSum && GetCheckSum(image, length) != param.HeaderCheckSum) return EImageCheck::kCheckSumDiffers;
+  if (!availableModel) return EImageCheck::kFits;
   const std::string model = GetModelName(image, length);
   for (const auto& entry : availableModelNames) {
-    if (entry == model) return std::nullopt;
+    if (entry == model) return EImageCheck::kFits;
   }
-  return messages[kDriveUnavailable];
+  return EImageCheck::kModelNotAvailable;
 }
 
 }  // namespace yfs

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "firmware/yfs.h"
-#include "flash/flashmsg.h"
 
 namespace yfs {
 
@@ -23,7 +22,10 @@ std::string GetHardwareID(const uint8_t* image, size_t length);
 // Sets the reserved ranges to zero, as far as they lie inside the bytes.
 void ZeroReservedBlocks(std::vector<uint8_t>& bytes, const std::vector<SYFSReserveBlock>& reserved);
 
-TFailure CheckImage(const uint8_t* image, size_t length, const SYFSParameter& param, bool checkSum, bool availableModel,
-                    const std::vector<std::string>& availableModelNames, const TFlashMessages& messages);
+// Why an image does not fit: the application says it in its own words.
+enum class EImageCheck { kFits, kCheckSumDiffers, kModelNotAvailable };
+
+EImageCheck CheckImage(const uint8_t* image, size_t length, const SYFSParameter& param, bool checkSum,
+                       bool availableModel, const std::vector<std::string>& availableModelNames);
 
 }  // namespace yfs

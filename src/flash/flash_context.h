@@ -8,13 +8,18 @@
 #include <vector>
 
 #include "drive/atapiimp.h"
+#include "firmware/family.h"
 #include "firmware/yfs.h"
 #include "flash/flash_view.h"
-#include "flash/flashmsg.h"
 
 namespace yfs {
 
+// A step's failure: a text to show, or none when the step passed. In silent mode the text is
+// empty and still a failure.
+using TFailure = std::optional<std::string>;
+
 constexpr const char* kFlashFailed = "Flash failed !";
+constexpr const char* kFlashVerifyErrorText = "Flash Verify Error!";
 // The drive restarts after writing its flash ROM; these waits give up after ten minutes.
 constexpr uint32_t kFlashEndLimitMs = 10 * 60 * 1000;
 constexpr uint32_t kFlashPollMs = 500;
@@ -31,13 +36,11 @@ struct SFlashContext {
   std::array<uint8_t, kSenseLength> LastSenseData{};
 };
 
-enum class EFlashMethod { None, Ali, Mtk, Mtk3, Mtk5, Cvt };
-
-EFlashMethod SelectFlashMethod(bool cvtLoaded, uint8_t atapiFlashType);
 // The block count the update run hands to the CVT method: the CVT file's length / 16384.
 uint32_t CvtBlockCount(size_t imageSize);
-// Runs the chosen method; the method None is the caller's to report.
-TFailure RunFlashMethod(EFlashMethod method, SFlashContext& context);
+// Runs the family's method; a container whose flash type chooses no family is the caller's to
+// report.
+TFailure RunFlashMethod(EFamily family, SFlashContext& context);
 
 TFailure AtapiFlashAli(SFlashContext& context);
 TFailure AtapiFlashCvt(SFlashContext& context, uint16_t headerCheckSum, uint16_t trailerWord, uint32_t blockCount);

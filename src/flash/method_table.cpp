@@ -2,43 +2,36 @@
 
 namespace yfs {
 
-EFlashMethod SelectFlashMethod(bool cvtLoaded, uint8_t atapiFlashType) {
-  if (cvtLoaded) return EFlashMethod::Cvt;
-  switch (atapiFlashType) {
-    case 0:
-      return EFlashMethod::None;
-    case 1:
-    case 3:
-    case 5:
-      return EFlashMethod::Mtk;
-    case 2:
-      return EFlashMethod::Ali;
-    case 4:
-      return EFlashMethod::Mtk3;
-    default:
-      return EFlashMethod::Mtk5;
-  }
+namespace {
+
+TFailure RunCvt(SFlashContext& c) {
+  return AtapiFlashCvt(c, c.param.HeaderCheckSum, c.param.CvtTrailerWord, CvtBlockCount(c.image.size()));
 }
+
+// Each family's method, in the order of the family table.
+using TMethod = TFailure (*)(SFlashContext&);
+constexpr std::array<std::pair<EFamily, TMethod>, kFamilies.size()> kMethods = {{
+    {EFamily::Mtk, AtapiFlashMtk},
+    {EFamily::Mtk3, AtapiFlashMtk3},
+    {EFamily::Mtk5, AtapiFlashMtk5},
+    {EFamily::Ali, AtapiFlashAli},
+    {EFamily::Cvt, RunCvt},
+}};
+
+constexpr bool MethodsFollowTheTable() {
+  for (size_t i = 0; i < kMethods.size(); ++i) {
+    if (kMethods[i].first != kFamilies[i].family) return false;
+  }
+  return true;
+}
+static_assert(MethodsFollowTheTable(), "one method per family, in the family table's order");
+
+}  // namespace
 
 uint32_t CvtBlockCount(size_t imageSize) { return static_cast<uint32_t>((imageSize + kCvtHeaderLength) / 16384); }
 
-TFailure RunFlashMethod(EFlashMethod method, SFlashContext& context) {
-  switch (method) {
-    case EFlashMethod::Ali:
-      return AtapiFlashAli(context);
-    case EFlashMethod::Mtk:
-      return AtapiFlashMtk(context);
-    case EFlashMethod::Mtk3:
-      return AtapiFlashMtk3(context);
-    case EFlashMethod::Mtk5:
-      return AtapiFlashMtk5(context);
-    case EFlashMethod::Cvt:
-      return AtapiFlashCvt(context, context.param.HeaderCheckSum, context.param.CvtTrailerWord,
-                           CvtBlockCount(context.image.size()));
-    case EFlashMethod::None:
-      break;
-  }
-  return std::string(kAtapiFlashNotSupportedText);
+TFailure RunFlashMethod(EFamily family, SFlashContext& context) {
+  return kMethods[static_cast<size_t>(family)].second(context);
 }
 
 std::string FlashEndTimeoutText(EDriveIndex drive) {

@@ -3,8 +3,8 @@
 
 #include "drive/winfunc.h"
 #include "firmware/firmware.h"
+#include "firmware/model_facts.h"
 #include "flash/flash_context.h"
-#include "flash/flashmsg.h"
 #include "flash/packets.h"
 
 namespace yfs {
@@ -13,8 +13,6 @@ namespace {
 
 constexpr size_t kBank = 65536;
 constexpr size_t kCompareStep = 256;
-constexpr const char* kChecksumModel = "KV-R318/D";
-constexpr const char* kVerifyError = "Flash Verify Error!";
 
 size_t RoundUpTo256(size_t n) { return (n + 255) / 256 * 256; }
 
@@ -32,7 +30,7 @@ SVerifyResult VerifyByChecksum(SFlashContext& c, uint16_t imageCheckSum) {
   result.checksumAnswered = ReadPacket(c.atapi, c.drive, ReadDriveChecksumPacket(), answer, sizeof answer);
   result.driveChecksum = static_cast<uint16_t>(answer[0] << 8 | answer[1]);
   if (!result.checksumAnswered || result.driveChecksum != imageCheckSum) {
-    c.view.ShowMessage(kVerifyError);
+    c.view.ShowMessage(kFlashVerifyErrorText);
     return result;
   }
   c.view.ProcessMessages();
@@ -77,8 +75,7 @@ bool CompareReadBack(IFlashView& view, const uint8_t* readBack, const uint8_t* i
 
 SVerifyResult VerifyFlash(SFlashContext& c, uint16_t imageCheckSum) {
   const std::string model = GetDriveModelName(c.atapi, c.drive);
-  const size_t at = model.find(kChecksumModel);
-  if (at != std::string::npos && at > 0) return VerifyByChecksum(c, imageCheckSum);
+  if (ModelHasFact(model, SModelFact::EFact::VerifiesByOwnChecksum)) return VerifyByChecksum(c, imageCheckSum);
 
   if (!c.silentMode) {
     c.view.ProcessMessages();
@@ -105,7 +102,7 @@ SVerifyResult VerifyFlash(SFlashContext& c, uint16_t imageCheckSum) {
   }
   // A ROM that could not be read back is not verified, even where the image holds zeros.
   if (!equal) {
-    c.view.ShowMessage(kVerifyError);
+    c.view.ShowMessage(kFlashVerifyErrorText);
     return result;
   }
   if (!c.silentMode) {

@@ -246,9 +246,9 @@ std::optional<std::vector<SSimDriveConfig>> ParseDriveText(const std::string& te
     }
     if (r.Has("CorruptOffset")) c.corruptOffset = corrupt;
     if (r.Has("Family")) {
-      const auto family = SimFamilyFromName(r.Text("Family", ""));
+      const auto family = FamilyFromName(r.Text("Family", ""));
       if (!family) {
-        error = r.Fail("Family", "must be MTK, MTK3, MTK5, ALI or CVT");
+        error = r.Fail("Family", "must be " + FamilyNameList());
         return std::nullopt;
       }
       c.family = *family;

@@ -7,12 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "firmware/family.h"
+
 namespace yfs {
-
-enum class ESimFamily { Mtk, Mtk3, Mtk5, Ali, Cvt };
-
-const char* SimFamilyName(ESimFamily family);
-std::optional<ESimFamily> SimFamilyFromName(const std::string& name);
 
 struct SSimSense {
   uint8_t key = 0;
@@ -33,7 +30,7 @@ struct SSimDriveConfig {
   std::string hardwareId;
   uint8_t deviceType = 5;
   bool maker = true;
-  ESimFamily family = ESimFamily::Mtk;
+  EFamily family = EFamily::Mtk;
   uint32_t romSize = 1048576;
   std::string romFile;  // empty: the ROM lives in memory only
   std::vector<SSimRange> preserve;

@@ -86,7 +86,7 @@ bool TSimDrive::Dispatch(const uint8_t* packet, uint8_t* buffer, uint32_t length
   }
   // Writing its flash ROM, the drive takes nothing but TEST UNIT READY and INQUIRY; a WRITE
   // BUFFER drive saves one bank while it takes the download of the next.
-  if (busyLeft_ > 0 && packet[0] != 0x00 && packet[0] != 0x12 && config_.family != ESimFamily::Mtk5) {
+  if (busyLeft_ > 0 && packet[0] != 0x00 && packet[0] != 0x12 && config_.family != EFamily::Mtk5) {
     SetSense(sense, kNotReady, 0x04, 0x01);
     return false;
   }
@@ -299,7 +299,7 @@ void TSimDrive::Commit(size_t begin, size_t end, bool addressInSense) {
 bool TSimDrive::MtkWrite(const uint8_t* packet, const uint8_t* data, uint32_t length, uint8_t* sense) {
   uint32_t staged = 0;
   for (bool b : stagedBanks_) staged += b ? 1 : 0;
-  const bool mtk3 = config_.family == ESimFamily::Mtk3;
+  const bool mtk3 = config_.family == EFamily::Mtk3;
   // The final command names how many banks came (0xE0 + count, low 8 bits).
   const bool namesCount = packet[7] == static_cast<uint8_t>(0xE0 + staged);
   const bool final = packet[6] == 0x04 ||

@@ -64,9 +64,9 @@ TViolation EventStatus(const uint8_t* p, uint32_t length, uint8_t direction) {
   return Transfer(length, direction, kIn, length == 0 ? 1 : length);
 }
 
-bool MtkFamily(ESimFamily f) { return f == ESimFamily::Mtk || f == ESimFamily::Mtk3; }
+bool MtkFamily(EFamily f) { return f == EFamily::Mtk || f == EFamily::Mtk3; }
 
-TViolation Vendor(ESimFamily family, const uint8_t* p, uint32_t length, uint8_t direction) {
+TViolation Vendor(EFamily family, const uint8_t* p, uint32_t length, uint8_t direction) {
   switch (p[5]) {
     case 0x10:  // identification
       if (auto v = Reserved(p, 6, 8)) return v;
@@ -84,14 +84,14 @@ TViolation Vendor(ESimFamily family, const uint8_t* p, uint32_t length, uint8_t 
     case 0xA0: {
       if (!MtkFamily(family)) return std::string("MTK write to a drive of another family");
       if (p[6] == 0x04) {
-        if (family == ESimFamily::Mtk3) return std::string("final MTK write in mode 0x04 to an MTK3 drive");
+        if (family == EFamily::Mtk3) return std::string("final MTK write in mode 0x04 to an MTK3 drive");
         if (p[8] != 0x00 || p[9] != 0x80) return std::string("final MTK write does not state 128 bytes");
         return Transfer(length, direction, kOut, 128);
       }
       if (p[6] != 0x05) return "MTK write in mode 0x" + Hex2(p[6]);
       // On an MTK3 drive a mode-5 write of 128 bytes may be the final one, which carries the
       // header checksum in bytes 10 and 11; the drive tells the two apart by the bank count.
-      const bool mayBeFinal = family == ESimFamily::Mtk3 && p[8] == 0x00 && p[9] == 0x80;
+      const bool mayBeFinal = family == EFamily::Mtk3 && p[8] == 0x00 && p[9] == 0x80;
       if (!mayBeFinal) {
         if (auto v = Reserved(p, 10, 11)) return v;
       }
@@ -124,7 +124,7 @@ TViolation WriteBuffer(const uint8_t* p, uint32_t length, uint8_t direction) {
 
 }  // namespace
 
-std::optional<std::string> ProtocolViolation(ESimFamily family, const uint8_t* p, uint32_t length, uint8_t direction,
+std::optional<std::string> ProtocolViolation(EFamily family, const uint8_t* p, uint32_t length, uint8_t direction,
                                              bool tailLost) {
   switch (p[0]) {
     case 0x00:
@@ -144,18 +144,18 @@ std::optional<std::string> ProtocolViolation(ESimFamily family, const uint8_t* p
       }
       return std::string("vendor command with an unknown head");
     case 0xFD:
-      if (family != ESimFamily::Ali) return std::string("ALI block to a drive of another family");
+      if (family != EFamily::Ali) return std::string("ALI block to a drive of another family");
       if (p[1] != 0x07 || std::memcmp(p + 2, "BENQ", 4) != 0) return std::string("ALI block without its signature");
       return Transfer(length, direction, kOut, 16384);
     case 0xFA:
-      if (family != ESimFamily::Cvt) return std::string("CVT block to a drive of another family");
+      if (family != EFamily::Cvt) return std::string("CVT block to a drive of another family");
       if (p[6] != 0x01) return std::string("CVT block byte 6 is not 0x01");
       if (p[7] != p[1] || p[8] != p[2]) return std::string("CVT block states two different header checksums");
       if (p[9] != p[3] || (!tailLost && p[10] != p[4]))
         return std::string("CVT block states two different trailer words");
       return Transfer(length, direction, kOut, 16384);
     case 0x3B:
-      if (family != ESimFamily::Mtk5) return std::string("WRITE BUFFER to a drive of another family");
+      if (family != EFamily::Mtk5) return std::string("WRITE BUFFER to a drive of another family");
       return WriteBuffer(p, length, direction);
     default:
       return "operation code 0x" + Hex2(p[0]) + " is not one this drive takes";

@@ -8,6 +8,7 @@
 
 #include "commands.h"
 #include "container_file.h"
+#include "firmware/family.h"
 #include "firmware/firmware.h"
 #include "firmware/yfs_writer.h"
 #include "system/files.h"
@@ -226,7 +227,7 @@ void AddContainerCommands(CLI::App& app, TRunner& runner) {
     cmd->add_option("--key", a->key,
                     "Header bytes 28-31 as 8 hex digits (the key of method 2; byte 28 seeds method 1)");
     cmd->add_option("--ide-flash-type", a->ide, "IDE flash type (version 3)");
-    cmd->add_option("--atapi-flash-type", a->atapi, "ATAPI flash type: 1 MTK, 2 ALI, 3 MTK2, 4 MTK3, 5 MTK4, 6 MTK5");
+    cmd->add_option("--atapi-flash-type", a->atapi, "ATAPI flash type: " + FlashTypeList());
     cmd->add_option("--kernel-type", a->kernel, "ATAPI flash kernel type (version 3)");
     cmd->add_option("--kernel-block", a->kernelBlock, "Kernel block ADDRESS:LENGTH (version 3)");
     cmd->add_option("--stride", a->stride, "Bank stride (version 3)");

@@ -49,19 +49,6 @@ FirmwareImage DemoImage(size_t size) {
   return image;
 }
 
-uint8_t FlashType(ESimFamily family) {
-  switch (family) {
-    case ESimFamily::Ali:
-      return 2;
-    case ESimFamily::Mtk3:
-      return 4;
-    case ESimFamily::Mtk5:
-      return 6;
-    default:
-      return 1;
-  }
-}
-
 bool Write(const fs::path& path, const std::vector<uint8_t>& bytes, std::string& error, mode_t mode = 0644) {
   return WriteFileAtomic(path.string(), bytes.data(), bytes.size(), mode, error);
 }
@@ -71,8 +58,8 @@ bool WriteText(const fs::path& path, const std::string& text, std::string& error
 }
 
 int RunDemo(const SDemoArgs& a) {
-  const auto family = SimFamilyFromName(a.family);
-  if (!family) return Usage("--family: MTK, MTK3, MTK5, ALI or CVT");
+  const auto family = FamilyFromName(a.family);
+  if (!family) return Usage("--family: " + FamilyNameList());
   std::string error;
   fs::path dir;
   if (!a.keep.empty()) {
@@ -90,8 +77,8 @@ int RunDemo(const SDemoArgs& a) {
             << std::endl;
 
   // The firmware and its container.
-  const bool cvt = *family == ESimFamily::Cvt;
-  const size_t imageSize = cvt ? 3 * 16384 - 40 : *family == ESimFamily::Ali ? 4 * 16384 : 2 * 65536;
+  const bool cvt = *family == EFamily::Cvt;
+  const size_t imageSize = cvt ? 3 * 16384 - 40 : *family == EFamily::Ali ? 4 * 16384 : 2 * 65536;
   FirmwareImage image = DemoImage(imageSize);
   std::vector<uint8_t> container;
   fs::path firmwareFile;
@@ -103,7 +90,7 @@ int RunDemo(const SDemoArgs& a) {
   } else {
     std::fill(image.begin() + kReserved.Address, image.begin() + kReserved.Address + kReserved.Length, 0);
     SPackOptions o;
-    o.atapiFlashType = FlashType(*family);
+    o.atapiFlashType = FlashTypeOf(*family);
     o.stride = 0x8000;
     o.scramble = true;
     o.key = {0x11, 0x42, 0x07, 0x99};
@@ -187,7 +174,7 @@ int RunDemo(const SDemoArgs& a) {
 void AddDemoCommand(CLI::App& app, TRunner& runner) {
   auto* cmd = app.add_subcommand("demo", "Update a simulated drive from start to finish");
   auto a = std::make_shared<SDemoArgs>();
-  cmd->add_option("--family", a->family, "MTK, MTK3 (default), MTK5, ALI or CVT");
+  cmd->add_option("--family", a->family, FamilyNameList() + " (MTK3 unless given)");
   cmd->add_flag("--packaged", a->packaged, "Package the firmware into an updater and run that");
   cmd->add_option("--keep", a->keep, "Work in this folder and keep it");
   cmd->callback([&runner, a] { runner = [a] { return RunDemo(*a); }; });

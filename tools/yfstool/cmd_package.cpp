@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "app/texts.h"
 #include "commands.h"
 #include "container_file.h"
 #include "firmware/buffer.h"
@@ -106,7 +107,7 @@ int RunEmbedded(const std::string& executable, bool json) {
   }
   // Read as start-up reads it.
   TFirmwareState state;
-  const TFailure failure = LoadEmbeddedFirmware(state, data);
+  const TFailure failure = EmbeddedLoadText(LoadEmbeddedFirmware(state, data));
   const std::string text = ParameterBufferText(data.parameter);
   SParameter param;
   ReadParameters(param, data.parameter);
