@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "firmware/inquiry_layout.h"
+
 namespace yfs {
 
 TAtapiImp::TAtapiImp(const SAdapterLayer& layer, IClock& clock, SOsVersionInfo version, ICommandTrace* trace)
@@ -45,8 +47,12 @@ int TAtapiImp::ScanDrives() {
         const uint8_t inquiry[kPacketLength] = {0x12, 0x00, 0x00, 0x00, 0x24};
         uint8_t answer[36] = {};
         if (ExecuteCommand(inquiry, answer, sizeof answer, SRB_DIR_IN) == SS_COMP) {
-          std::memcpy(device.name, answer + 8, 28);
-          device.name[28] = '\0';
+          // Vendor, product and revision: how the drive list names the device.
+          namespace I = inquiry_layout;
+          constexpr size_t kNameLength = I::kRevision.offset + I::kRevision.length - I::kVendor.offset;
+          static_assert(kNameLength < sizeof device.name);
+          std::memcpy(device.name, answer + I::kVendor.offset, kNameLength);
+          device.name[kNameLength] = '\0';
         }
         ++driveCount_;
       }

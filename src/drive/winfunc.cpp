@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "drive/vendor_packet.h"
+#include "firmware/inquiry_layout.h"
+
 namespace yfs {
 
 namespace {
 
 constexpr size_t kInquiryLength = 255;
-constexpr size_t kVendorIdLength = 20;
 
 bool StandardInquiry(TAtapiImp& atapi, EDriveIndex drive, uint8_t* answer) {
   const uint8_t packet[kPacketLength] = {0x12, 0x00, 0x00, 0x00, 0xFF};
@@ -15,10 +17,10 @@ bool StandardInquiry(TAtapiImp& atapi, EDriveIndex drive, uint8_t* answer) {
   return atapi.SendAtapiCommand(drive, packet, answer, kInquiryLength, SRB_DIR_IN);
 }
 
-std::string InquiryText(TAtapiImp& atapi, EDriveIndex drive, size_t offset, size_t length) {
+std::string InquiryText(TAtapiImp& atapi, EDriveIndex drive, SField field) {
   uint8_t answer[kInquiryLength];
   if (!StandardInquiry(atapi, drive, answer)) return {};
-  return TextFromAnswer(answer, sizeof answer, offset, length);
+  return TextFromAnswer(answer, sizeof answer, field.offset, field.length);
 }
 
 }  // namespace
@@ -31,17 +33,25 @@ std::string TextFromAnswer(const uint8_t* answer, size_t answerSize, size_t offs
   return text;
 }
 
-std::string GetDriveModelName(TAtapiImp& atapi, EDriveIndex drive) { return InquiryText(atapi, drive, 8, 24); }
-std::string GetDriveVersion(TAtapiImp& atapi, EDriveIndex drive) { return InquiryText(atapi, drive, 32, 4); }
-std::string GetDriveDateCode(TAtapiImp& atapi, EDriveIndex drive) { return InquiryText(atapi, drive, 40, 6); }
+std::string GetDriveModelName(TAtapiImp& atapi, EDriveIndex drive) {
+  return InquiryText(atapi, drive, inquiry_layout::kModel);
+}
+std::string GetDriveVersion(TAtapiImp& atapi, EDriveIndex drive) {
+  return InquiryText(atapi, drive, inquiry_layout::kRevision);
+}
+std::string GetDriveDateCode(TAtapiImp& atapi, EDriveIndex drive) {
+  return InquiryText(atapi, drive, inquiry_layout::kDateCode);
+}
 
 std::string GetDriveHardwareID(TAtapiImp& atapi, EDriveIndex drive) {
-  const uint8_t packet[kPacketLength] = {0x5A, 0x00, 0x38, 0x59, 0x41, 0x10, 0x00, 0x00, 0x00, 0x04};
-  uint8_t answer[kVendorIdLength] = {};
+  namespace V = vendor_id_layout;
+  uint8_t answer[V::kLength] = {};
   // The success flag is not consulted: a drive that did not answer leaves the buffer zero.
-  (void)atapi.SendAtapiCommand(drive, packet, answer, sizeof answer, SRB_DIR_IN);
-  if (std::memcmp(answer, "YARO", 4) == 0) return TextFromAnswer(answer, sizeof answer, 18, 2);
-  return InquiryText(atapi, drive, 38, 2);
+  (void)atapi.SendAtapiCommand(drive, VendorIdPacket().data(), answer, sizeof answer, SRB_DIR_IN);
+  if (std::memcmp(answer + V::kMark.offset, "YARO", V::kMark.length) == 0) {
+    return TextFromAnswer(answer, sizeof answer, V::kHardwareId.offset, V::kHardwareId.length);
+  }
+  return InquiryText(atapi, drive, inquiry_layout::kHardwareId);
 }
 
 TDriveList GetDriveList(const TAtapiImp& atapi) {

@@ -1,5 +1,7 @@
 #include "firmware/descramble.h"
 
+#include "firmware/yfs_layout.h"
+
 namespace yfs {
 
 namespace {
@@ -22,7 +24,8 @@ void DescrambleBankSeeded(uint8_t* bytes, size_t count) {
 }
 
 uint8_t GetBankKey(const uint8_t* header) {
-  return static_cast<uint8_t>((header[29] - header[30]) * header[28] + header[31]);
+  const uint8_t* key = header + yfs_layout::kKey;
+  return static_cast<uint8_t>((key[1] - key[2]) * key[0] + key[3]);
 }
 
 }  // namespace yfs

@@ -4,16 +4,28 @@
 #include <cstring>
 #include <optional>
 
+#include "firmware/inquiry_layout.h"
+
 namespace yfs {
 
 namespace {
+
+namespace I = inquiry_layout;
+namespace V = vendor_id_layout;
+
+// Some images keep the date code or the hardware ID just in front of their INQUIRY template,
+// behind a two-letter tag ("DC", "HW"); the offsets are from the template's start.
+constexpr long kDateTagBefore = -12;
+constexpr long kHardwareTagBefore = -4;
+constexpr long kTagLength = 2;
 
 bool IsTemplateAt(const uint8_t* image, size_t t) {
   return image[t] == 0x05 && image[t + 1] == 0x80 && image[t + 2] == 0x00;
 }
 
 bool IsMarkAt(const uint8_t* image, size_t m) {
-  return std::memcmp(image + m, "YARO", 4) == 0 && image[m + 16] == 'H' && image[m + 17] == 'W';
+  return std::memcmp(image + m + V::kMark.offset, "YARO", V::kMark.length) == 0 &&
+         image[m + V::kHardwareMark.offset] == 'H' && image[m + V::kHardwareMark.offset + 1] == 'W';
 }
 
 // The next position from `from` on where `first` stands and the whole pattern fits before the
@@ -38,7 +50,7 @@ std::optional<size_t> NextTemplate(const uint8_t* image, size_t length, size_t f
 }
 
 std::optional<size_t> NextMark(const uint8_t* image, size_t length, size_t from) {
-  return FindFrom(image, length, from, 'Y', 18, IsMarkAt);
+  return FindFrom(image, length, from, 'Y', V::kHardwareMark.offset + V::kHardwareMark.length, IsMarkAt);
 }
 
 std::optional<size_t> FirstTemplate(const uint8_t* image, size_t length) { return NextTemplate(image, length, 0); }
@@ -52,6 +64,10 @@ std::string Field(const uint8_t* image, size_t length, size_t base, long offset,
   std::string text;
   for (size_t i = 0; i < width && image[start + i] != 0; ++i) text.push_back(static_cast<char>(image[start + i]));
   return text;
+}
+
+std::string Field(const uint8_t* image, size_t length, size_t base, SField field) {
+  return Field(image, length, base, static_cast<long>(field.offset), field.length);
 }
 
 bool Pair(const uint8_t* image, size_t length, size_t base, long offset, char a, char b) {
@@ -96,27 +112,31 @@ std::vector<size_t> FindHardwareIDMarks(const uint8_t* image, size_t length) {
 
 std::string GetModelName(const uint8_t* image, size_t length) {
   const auto t = FirstTemplate(image, length);
-  return t ? Field(image, length, *t, 8, 24) : std::string();
+  return t ? Field(image, length, *t, I::kModel) : std::string();
 }
 
 std::string GetVersion(const uint8_t* image, size_t length) {
   const auto t = FirstTemplate(image, length);
-  return t ? Field(image, length, *t, 32, 4) : std::string();
+  return t ? Field(image, length, *t, I::kRevision) : std::string();
 }
 
 std::string GetDateCode(const uint8_t* image, size_t length) {
   const auto t = FirstTemplate(image, length);
   if (!t) return {};
-  if (Pair(image, length, *t, -12, 'D', 'C')) return Field(image, length, *t, -10, 6);
-  return Field(image, length, *t, 40, 6);
+  if (Pair(image, length, *t, kDateTagBefore, 'D', 'C')) {
+    return Field(image, length, *t, kDateTagBefore + kTagLength, I::kDateCode.length);
+  }
+  return Field(image, length, *t, I::kDateCode);
 }
 
 std::string GetHardwareID(const uint8_t* image, size_t length) {
-  if (const auto m = FirstMark(image, length)) return Field(image, length, *m, 18, 2);
+  if (const auto m = FirstMark(image, length)) return Field(image, length, *m, V::kHardwareId);
   const auto t = FirstTemplate(image, length);
   if (!t) return {};
-  if (Pair(image, length, *t, -4, 'H', 'W')) return Field(image, length, *t, -2, 2);
-  return Field(image, length, *t, 38, 2);
+  if (Pair(image, length, *t, kHardwareTagBefore, 'H', 'W')) {
+    return Field(image, length, *t, kHardwareTagBefore + kTagLength, I::kHardwareId.length);
+  }
+  return Field(image, length, *t, I::kHardwareId);
 }
 
 void ZeroReservedBlocks(std::vector<uint8_t>& bytes, const std::vector<SYFSReserveBlock>& reserved) {

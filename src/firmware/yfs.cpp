@@ -4,14 +4,13 @@
 
 #include "firmware/bytes.h"
 #include "firmware/descramble.h"
+#include "firmware/yfs_layout.h"
 
 namespace yfs {
 
 namespace {
 
-constexpr size_t kVersionOffset = 24;
-constexpr size_t kScrambleOffset = 25;
-constexpr size_t kCheckSumOffset = 32;
+namespace L = yfs_layout;
 
 bool IsYfsVersion(uint8_t v) { return v == ' ' || v == '1' || v == '2' || v == '3'; }
 
@@ -48,8 +47,8 @@ bool ParseCvt(const uint8_t* bytes, size_t size, SLayout& layout, std::string* w
 }
 
 bool ParseYfs(const uint8_t* bytes, size_t size, SLayout& layout, std::string* why) {
-  if (size <= kVersionOffset) return Refuse(why, "too short for a container header");
-  layout.version = bytes[kVersionOffset];
+  if (size <= L::kVersion) return Refuse(why, "too short for a container header");
+  layout.version = bytes[L::kVersion];
   if (!IsYfsVersion(layout.version)) {
     return Refuse(why, "header version byte " + std::to_string(layout.version) + " is none of ' ', '1', '2', '3'");
   }
@@ -57,24 +56,29 @@ bool ParseYfs(const uint8_t* bytes, size_t size, SLayout& layout, std::string* w
   uint64_t dataStart;
   if (layout.version == '3') {
     if (size < kV3HeaderLength) return Refuse(why, "too short for a version-3 header");
-    count = Le32(bytes + 36);
-    layout.stride = Le32(bytes + 40);
-    const uint64_t reserved = Le32(bytes + 44);
-    const uint64_t tables = kV3HeaderLength + 4 * count + 8 * reserved;
+    count = Le32(bytes + L::kBankCount);
+    layout.stride = Le32(bytes + L::kStride);
+    const uint64_t reserved = Le32(bytes + L::kReservedCount);
+    const uint64_t tables = kV3HeaderLength + L::kSizeWidth * count + L::kReservedWidth * reserved;
     if (tables > size) return Refuse(why, "bank and reserved-block tables run past the end");
     if (tables > kMaxHeaderLength) return Refuse(why, "bank and reserved-block tables larger than 1 MiB");
-    for (uint64_t i = 0; i < count; ++i) layout.sizes.push_back(Le32(bytes + kV3HeaderLength + 4 * i));
-    const uint8_t* r = bytes + kV3HeaderLength + 4 * count;
-    for (uint64_t i = 0; i < reserved; ++i) layout.reserved.push_back({Le32(r + 8 * i), Le32(r + 8 * i + 4)});
+    for (uint64_t i = 0; i < count; ++i) layout.sizes.push_back(Le32(bytes + kV3HeaderLength + L::kSizeWidth * i));
+    const uint8_t* r = bytes + kV3HeaderLength + L::kSizeWidth * count;
+    for (uint64_t i = 0; i < reserved; ++i) {
+      const uint8_t* entry = r + L::kReservedWidth * i;
+      layout.reserved.push_back({Le32(entry), Le32(entry + 4)});
+    }
     dataStart = tables;
   } else {
-    if (size < 36) return Refuse(why, "too short for a header");
-    count = Le16(bytes + 34);
+    if (size < L::kOldSizeTable) return Refuse(why, "too short for a header");
+    count = Le16(bytes + L::kOldBankCount);
     if (count > kOldMaxBanks) return Refuse(why, std::to_string(count) + " banks: the size table runs past offset 112");
-    if (36 + 2 * count > size) return Refuse(why, "bank size table runs past the end");
-    for (uint64_t i = 0; i < count; ++i) layout.sizes.push_back(Le16(bytes + 36 + 2 * i));
+    if (L::kOldSizeTable + L::kOldSizeWidth * count > size) return Refuse(why, "bank size table runs past the end");
+    for (uint64_t i = 0; i < count; ++i) {
+      layout.sizes.push_back(Le16(bytes + L::kOldSizeTable + L::kOldSizeWidth * i));
+    }
     layout.stride = kOldBankStride;
-    dataStart = count <= 8 ? 64 : 112;
+    dataStart = count <= L::kOldShortTableBanks ? L::kOldShortDataStart : L::kOldLongDataStart;
   }
   const uint64_t imageLength = count * layout.stride;
   if (imageLength > UINT32_MAX) return Refuse(why, "bank count times stride does not fit 32 bits");
@@ -144,16 +148,16 @@ bool ReadYFS(const uint8_t* bytes, size_t size, SYFSParameter& param, uint8_t* i
     return true;
   }
 
-  param.HeaderCheckSum = Le16(bytes + kCheckSumOffset);
-  const uint8_t scramble = bytes[kScrambleOffset];
+  param.HeaderCheckSum = Le16(bytes + L::kCheckSum);
+  const uint8_t scramble = bytes[L::kScramble];
   const bool v3 = layout.version == '3';
   if (v3) {
-    param.IdeFlashType = bytes[26];
-    param.AtapiFlashType = bytes[27];
-    param.AtapiFlashKernelType = bytes[34];
+    param.IdeFlashType = bytes[L::kIdeFlashType];
+    param.AtapiFlashType = bytes[L::kAtapiFlashType];
+    param.AtapiFlashKernelType = bytes[L::kKernelType];
     param.MaxBankSize = layout.stride;
-    param.KernelBlockAddress = Le32(bytes + 48);
-    param.KernelBlockLength = Le32(bytes + 52);
+    param.KernelBlockAddress = Le32(bytes + L::kKernelBlockAddress);
+    param.KernelBlockLength = Le32(bytes + L::kKernelBlockLength);
   } else {
     param.IdeFlashType = 1;
     param.AtapiFlashType = 1;

@@ -5,10 +5,13 @@
 #include "firmware/bytes.h"
 #include "firmware/descramble.h"
 #include "firmware/firmware.h"
+#include "firmware/yfs_layout.h"
 
 namespace yfs {
 
 namespace {
+
+namespace L = yfs_layout;
 
 std::string Hex(unsigned value) {
   char text[16];
@@ -17,12 +20,12 @@ std::string Hex(unsigned value) {
 }
 
 void PutCommonHead(std::vector<uint8_t>& out, char version, uint8_t scramble, uint16_t checkSum) {
-  std::memcpy(out.data(), kYfsMagic, kYfsMagicLength);
-  out[16] = 0;
-  std::memset(out.data() + 17, ' ', 7);
-  out[24] = static_cast<uint8_t>(version);
-  out[25] = scramble;
-  PutLe16(out.data() + 32, checkSum);
+  std::memcpy(out.data() + L::kMagic, kYfsMagic, kYfsMagicLength);
+  out[L::kMagicEnd] = 0;
+  std::memset(out.data() + L::kPadding, ' ', L::kPaddingLength);
+  out[L::kVersion] = static_cast<uint8_t>(version);
+  out[L::kScramble] = scramble;
+  PutLe16(out.data() + L::kCheckSum, checkSum);
 }
 
 bool PackOld(const uint8_t* image, size_t length, const SPackOptions& o, uint16_t sum, std::vector<uint8_t>& out,
@@ -51,13 +54,13 @@ bool PackOld(const uint8_t* image, size_t length, const SPackOptions& o, uint16_
     }
     sizes.push_back(static_cast<uint16_t>(size));
   }
-  const size_t dataStart = banks <= 8 ? 64 : 112;
+  const size_t dataStart = banks <= L::kOldShortTableBanks ? L::kOldShortDataStart : L::kOldLongDataStart;
   size_t total = dataStart;
   for (auto s : sizes) total += s;
   out.assign(total, ' ');
   PutCommonHead(out, o.version, o.scramble ? 1 : 0, sum);
-  PutLe16(out.data() + 34, static_cast<uint16_t>(banks));
-  for (size_t i = 0; i < banks; ++i) PutLe16(out.data() + 36 + 2 * i, sizes[i]);
+  PutLe16(out.data() + L::kOldBankCount, static_cast<uint16_t>(banks));
+  for (size_t i = 0; i < banks; ++i) PutLe16(out.data() + L::kOldSizeTable + L::kOldSizeWidth * i, sizes[i]);
   size_t position = dataStart;
   for (size_t i = 0; i < banks; ++i) {
     uint8_t* stored = out.data() + position;
@@ -78,7 +81,7 @@ bool PackV3(const uint8_t* image, size_t length, const SPackOptions& o, uint16_t
     return false;
   }
   const size_t banks = (length + o.stride - 1) / o.stride;
-  const size_t tables = kV3HeaderLength + 4 * banks + 8 * o.reserved.size();
+  const size_t tables = kV3HeaderLength + L::kSizeWidth * banks + L::kReservedWidth * o.reserved.size();
   if (tables > kMaxHeaderLength) {
     error = "a header of " + std::to_string(banks) + " banks and " + std::to_string(o.reserved.size()) +
             " reserved blocks is larger than 1 MiB";
@@ -86,28 +89,28 @@ bool PackV3(const uint8_t* image, size_t length, const SPackOptions& o, uint16_t
   }
   out.assign(tables + length, 0);
   PutCommonHead(out, '3', o.scramble ? 2 : 0, sum);
-  out[26] = o.ideFlashType;
-  out[27] = o.atapiFlashType;
-  std::memcpy(out.data() + 28, o.key.data(), 4);
-  out[34] = o.kernelType;
-  PutLe32(out.data() + 36, static_cast<uint32_t>(banks));
-  PutLe32(out.data() + 40, o.stride);
-  PutLe32(out.data() + 44, static_cast<uint32_t>(o.reserved.size()));
-  PutLe32(out.data() + 48, o.kernelBlockAddress);
-  PutLe32(out.data() + 52, o.kernelBlockLength);
+  out[L::kIdeFlashType] = o.ideFlashType;
+  out[L::kAtapiFlashType] = o.atapiFlashType;
+  std::memcpy(out.data() + L::kKey, o.key.data(), L::kKeyLength);
+  out[L::kKernelType] = o.kernelType;
+  PutLe32(out.data() + L::kBankCount, static_cast<uint32_t>(banks));
+  PutLe32(out.data() + L::kStride, o.stride);
+  PutLe32(out.data() + L::kReservedCount, static_cast<uint32_t>(o.reserved.size()));
+  PutLe32(out.data() + L::kKernelBlockAddress, o.kernelBlockAddress);
+  PutLe32(out.data() + L::kKernelBlockLength, o.kernelBlockLength);
   const uint8_t key = GetBankKey(out.data());
   size_t position = tables;
   for (size_t i = 0; i < banks; ++i) {
     const size_t size = std::min<size_t>(o.stride, length - i * o.stride);
-    PutLe32(out.data() + kV3HeaderLength + 4 * i, static_cast<uint32_t>(size));
+    PutLe32(out.data() + kV3HeaderLength + L::kSizeWidth * i, static_cast<uint32_t>(size));
     std::memcpy(out.data() + position, image + i * o.stride, size);
     if (o.scramble) DescrambleBank(out.data() + position, size, key);
     position += size;
   }
-  uint8_t* r = out.data() + kV3HeaderLength + 4 * banks;
+  uint8_t* r = out.data() + kV3HeaderLength + L::kSizeWidth * banks;
   for (size_t i = 0; i < o.reserved.size(); ++i) {
-    PutLe32(r + 8 * i, o.reserved[i].Address);
-    PutLe32(r + 8 * i + 4, o.reserved[i].Length);
+    PutLe32(r + L::kReservedWidth * i, o.reserved[i].Address);
+    PutLe32(r + L::kReservedWidth * i + 4, o.reserved[i].Length);
   }
   return true;
 }

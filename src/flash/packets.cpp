@@ -2,14 +2,11 @@
 
 #include <cstring>
 
+#include "firmware/bytes.h"
+
 namespace yfs {
 
 namespace {
-
-TPacket VendorHead(uint8_t subCommand) { return {0x5A, 0x00, 0x38, 0x59, 0x41, subCommand, 0, 0, 0, 0, 0, 0}; }
-
-uint8_t Hi(uint32_t v) { return static_cast<uint8_t>(v >> 8); }
-uint8_t Lo(uint32_t v) { return static_cast<uint8_t>(v); }
 
 uint8_t EventStatusByte5(TAtapiImp& atapi, EDriveIndex drive) {
   uint8_t answer[16];
@@ -26,46 +23,35 @@ TPacket EjectTrayPacket() { return {0x1B, 0x01, 0, 0, 0x02, 0, 0, 0, 0, 0, 0, 0}
 TPacket EventStatusPacket() { return {0x4A, 0x01, 0, 0, 0x50, 0, 0, 0, 0x10, 0, 0, 0}; }
 
 TPacket WriteBufferPacket(uint8_t mode, uint32_t offset, uint32_t length) {
-  return {0x3B,
-          mode,
-          0,
-          static_cast<uint8_t>(offset >> 16),
-          Hi(offset),
-          Lo(offset),
-          static_cast<uint8_t>(length >> 16),
-          Hi(length),
-          Lo(length),
-          0,
-          0,
-          0};
+  TPacket p{0x3B, mode};
+  PutBe24(&p[3], offset);
+  PutBe24(&p[6], length);
+  return p;
 }
 
-TPacket MtkQueryPacket() { return VendorHead(0xA3); }
+TPacket MtkQueryPacket() { return VendorPacket(0xA3); }
 
 TPacket MtkWriteBankPacket(uint8_t bank, uint16_t length) {
-  TPacket p = VendorHead(0xA0);
+  TPacket p = VendorPacket(0xA0);
   p[6] = 0x05;
   p[7] = bank;
-  p[8] = Hi(length);
-  p[9] = Lo(length);
+  PutBe16(&p[8], length);
   return p;
 }
 
 TPacket MtkWriteFinalPacket(uint8_t mode, uint32_t banksWritten, uint16_t headerCheckSum) {
-  TPacket p = VendorHead(0xA0);
+  TPacket p = VendorPacket(0xA0);
   p[6] = mode;
   p[7] = static_cast<uint8_t>(0xE0 + banksWritten);
   p[8] = 0x00;
   p[9] = 0x80;
-  p[10] = Hi(headerCheckSum);
-  p[11] = Lo(headerCheckSum);
+  PutBe16(&p[10], headerCheckSum);
   return p;
 }
 
 TPacket MtkReadPacket(uint8_t bank, uint16_t offset) {
-  TPacket p = VendorHead(0x11);
-  p[6] = Hi(offset);
-  p[7] = Lo(offset);
+  TPacket p = VendorPacket(0x11);
+  PutBe16(&p[6], offset);
   p[9] = bank;
   return p;
 }
@@ -73,14 +59,26 @@ TPacket MtkReadPacket(uint8_t bank, uint16_t offset) {
 TPacket ReadDriveChecksumPacket() { return {0x5A, 0x00, 0x33, 0x59, 0x41, 0x42, 0, 0, 0, 0, 0, 0}; }
 
 TPacket AliWriteBlockPacket(uint16_t blockSum, uint16_t imageSum, uint32_t blockNumber, uint32_t blockCount) {
-  return {
-      0xFD,          0x07, 'B', 'E', 'N', 'Q', Hi(blockSum), Lo(blockSum), Hi(imageSum), Lo(imageSum), Lo(blockNumber),
-      Lo(blockCount)};
+  TPacket p{0xFD, 0x07, 'B', 'E', 'N', 'Q'};
+  PutBe16(&p[6], blockSum);
+  PutBe16(&p[8], imageSum);
+  // Block numbers and counts travel in one byte each.
+  p[10] = static_cast<uint8_t>(blockNumber);
+  p[11] = static_cast<uint8_t>(blockCount);
+  return p;
 }
 
 TPacket CvtBlockPacket(uint16_t headerCheckSum, uint16_t trailerWord, uint32_t blockIndex, uint32_t blockCount) {
-  return {0xFA, Lo(headerCheckSum), Hi(headerCheckSum), Lo(trailerWord), Hi(trailerWord), Lo(blockIndex),
-          0x01, Lo(headerCheckSum), Hi(headerCheckSum), Lo(trailerWord), Hi(trailerWord), Lo(blockCount)};
+  // The two sums go little-endian, twice: once with the block index, once with the count.
+  TPacket p{0xFA};
+  PutLe16(&p[1], headerCheckSum);
+  PutLe16(&p[3], trailerWord);
+  p[5] = static_cast<uint8_t>(blockIndex);
+  p[6] = 0x01;
+  PutLe16(&p[7], headerCheckSum);
+  PutLe16(&p[9], trailerWord);
+  p[11] = static_cast<uint8_t>(blockCount);
+  return p;
 }
 
 bool LoadTray(TAtapiImp& atapi, EDriveIndex drive) {

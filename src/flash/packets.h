@@ -6,10 +6,9 @@
 #include <cstdint>
 
 #include "drive/atapiimp.h"
+#include "drive/vendor_packet.h"
 
 namespace yfs {
-
-using TPacket = std::array<uint8_t, kPacketLength>;
 
 constexpr uint32_t kMtkQueryLength = 65535;
 constexpr uint32_t kMtkFinalLength = 128;

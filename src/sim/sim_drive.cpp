@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "firmware/inquiry_layout.h"
 #include "parameters/paramtext.h"
 #include "sim/sim_host_commands.h"
 #include "sim/sim_protocol.h"
@@ -142,11 +143,12 @@ bool TSimDrive::Inquiry(const uint8_t* packet, uint8_t* buffer, uint32_t length,
   answer[2] = 0x00;
   answer[3] = 0x21;
   answer[4] = kStandardInquiryData - 5;
-  PutPadded(answer + 8, config_.vendor, 8);
-  PutPadded(answer + 16, config_.product, 16);
-  PutPadded(answer + 32, config_.revision, 4);
-  PutExact(answer + 38, config_.hardwareId, 2);
-  PutExact(answer + 40, config_.dateCode, 6);
+  namespace I = inquiry_layout;
+  PutPadded(answer + I::kVendor.offset, config_.vendor, I::kVendor.length);
+  PutPadded(answer + I::kProduct.offset, config_.product, I::kProduct.length);
+  PutPadded(answer + I::kRevision.offset, config_.revision, I::kRevision.length);
+  PutExact(answer + I::kHardwareId.offset, config_.hardwareId, I::kHardwareId.length);
+  PutExact(answer + I::kDateCode.offset, config_.dateCode, I::kDateCode.length);
   CopyAnswer(buffer, std::min(length, allocation), answer, kStandardInquiryData);
   return true;
 }
@@ -225,9 +227,10 @@ bool TSimDrive::Vendor(const uint8_t* packet, uint8_t* buffer, uint32_t length, 
   (void)direction;
   switch (packet[5]) {
     case 0x10: {
-      uint8_t answer[20] = {};
-      std::copy_n("YARO", 4, answer);
-      PutExact(answer + 18, config_.hardwareId, 2);
+      namespace V = vendor_id_layout;
+      uint8_t answer[V::kLength] = {};
+      std::copy_n("YARO", V::kMark.length, answer + V::kMark.offset);
+      PutExact(answer + V::kHardwareId.offset, config_.hardwareId, V::kHardwareId.length);
       CopyAnswer(buffer, length, answer, sizeof answer);
       return true;
     }
