@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 #include "container_builder.h"
 #include "firmware/buffer.h"
+#include "firmware/container_load.h"
 #include "flash_rig.h"
 #include "tool_runner.h"
 
@@ -82,6 +83,52 @@ TEST_F(ContainerKinds, ParameterPreviewReadsLfOnlyTexts) {
   EXPECT_NE(show.out.find("Updater=1\n"), std::string::npos) << show.out;
   EXPECT_NE(show.out.find("CheckSum=0\n"), std::string::npos) << show.out;
   EXPECT_NE(show.out.find("ModelName=1\n"), std::string::npos) << show.out;
+}
+
+// The one loader of the window and the tool: which outcome each kind of file gets, and that the
+// window's boxes follow it.
+TEST_F(ContainerKinds, TheLoaderTellsNoImageFromUnreadable) {
+  const auto image = test::IdentityImage(3 * 16384 - 40, test::kModel, "1.10", "B7");
+  std::vector<uint8_t> cvtFile = WrappedCvt(image);
+  cvtFile.erase(cvtFile.begin(), cvtFile.begin() + 4);  // without the length word: a CVT file
+  std::vector<uint8_t> noMagic = test::V3Container(test::SV3{}, {test::Pattern(100, 1)});
+  noMagic[0] = 'X';
+  std::vector<uint8_t> shortCvt(cvtFile.begin(), cvtFile.begin() + 40);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    EContainerLoad outcome;
+    bool cvt;
+    const char* box;
+  } cases[] = {
+      {"YFS", test::V3Container(test::SV3{}, {test::Pattern(100, 1)}), EContainerLoad::kLoaded, false, nullptr},
+      {"CVT file", cvtFile, EContainerLoad::kLoaded, true, nullptr},
+      {"CVT container", WrappedCvt(image), EContainerLoad::kLoaded, true, nullptr},
+      {"CVT file of 40 bytes", shortCvt, EContainerLoad::kNoImage, true, "GetYFSLength"},
+      {"no magic", noMagic, EContainerLoad::kUnreadable, false, "No YFS inside !"},
+      {"text", {'h', 'e', 'l', 'l', 'o'}, EContainerLoad::kNoImage, false, "GetYFSLength"},
+  };
+  TMainForm& f = Start();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    SLoadedContainer loaded;
+    std::string why;
+    EXPECT_EQ(LoadContainer(k.bytes, loaded, why), k.outcome);
+    EXPECT_EQ(loaded.cvt, k.cvt);
+    EXPECT_EQ(why.empty(), k.outcome == EContainerLoad::kLoaded) << why;
+    if (k.outcome == EContainerLoad::kLoaded) EXPECT_FALSE(loaded.image.empty());
+
+    view.errors.clear();
+    const bool windowLoaded = f.LoadFile(WriteFile("k.bin", k.bytes));
+    if (k.box) {
+      EXPECT_FALSE(windowLoaded);
+      ASSERT_EQ(view.errors.size(), 1u);
+      EXPECT_EQ(view.errors[0], k.box);
+    } else {
+      // Loaded; the matching may still refuse it for the drive.
+      EXPECT_TRUE(windowLoaded || view.errors.size() == 1u);
+    }
+  }
 }
 
 }  // namespace

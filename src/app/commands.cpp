@@ -3,6 +3,7 @@
 
 #include "app/mainflash.h"
 #include "firmware/buffer.h"
+#include "firmware/container_load.h"
 #include "parameters/paramtext.h"
 
 namespace yfs {
@@ -29,35 +30,24 @@ bool TMainForm::LoadFile(const std::string& path) {
     view_.ErrorBox(kFileReadErrorText);
     return false;
   }
-  const bool cvtFile = file.size() >= 7 && std::string(file.begin(), file.begin() + 7) == kCvtSignature;
-  // A CVT container that already carries its length word is read by the reader as CVT too; it
-  // must then be written as CVT, not with whatever flash type an earlier container left.
-  const bool cvtContainer = !cvtFile && IsCVT(file.data(), file.size());
-  Firmware.CvtLoaded = cvtFile || cvtContainer;
-  std::vector<uint8_t> container;
-  size_t imageLength;
-  if (cvtFile) {
-    container = WrapCvtFile(file.data(), static_cast<uint32_t>(file.size()));
-    imageLength = file.size() > kCvtHeaderLength ? file.size() - kCvtHeaderLength : 0;
-  } else if (cvtContainer) {
-    container = std::move(file);
-    const uint32_t measured = GetYFSLength(container.data(), container.size());
-    imageLength = measured > kCvtHeaderLength ? measured - kCvtHeaderLength : 0;
-  } else {
-    container = std::move(file);
-    imageLength = GetYFSLength(container.data(), container.size());
-  }
-  if (imageLength == 0) {
+  SLoadedContainer loaded;
+  std::string why;
+  const EContainerLoad outcome = LoadContainer(std::move(file), loaded, why);
+  // A CVT container that already carries its length word is read as CVT too; it must then be
+  // written as CVT, not with whatever flash type an earlier container left.
+  Firmware.CvtLoaded = loaded.cvt;
+  auto& current = Firmware.CurrentFirmware;
+  if (outcome == EContainerLoad::kNoImage) {
     view_.ErrorBox(kContainerLengthErrorText);
     return false;
   }
-  auto& current = Firmware.CurrentFirmware;
-  current.image = FirmwareImage(imageLength, 0);
-  if (!ReadYFS(container.data(), container.size(), current.param, current.image->data(), current.image->size())) {
+  if (outcome == EContainerLoad::kUnreadable) {
     current.image.reset();
     view_.ErrorBox(Firmware.CvtLoaded ? kNoCvtInsideText : kNoYfsInsideText);
     return false;
   }
+  current.param = loaded.param;
+  current.image = std::move(loaded.image);
   if (TFailure f = CheckFirmare()) {
     view_.ErrorBox(*f);
     return false;

@@ -5,20 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "firmware/yfs.h"
+#include "firmware/container_load.h"
 
 namespace yfs::tool {
 
-struct SLoadedContainer {
-  bool cvt = false;                // a CVT file, or a CVT container with its length word: the reader's kind
-  std::vector<uint8_t> container;  // for CVT: the wrapped file
-  SYFSParameter param;
-  FirmwareImage image;
-};
-
-// A file that begins with "Philips" is a CVT file; any other goes to the reader as it is, which
-// takes it for a CVT container when its bytes 4 to 10 are "Philips", else for a YFS container. False with one
-// line of reason for anything that cannot be read.
+// Reads the file and loads it as the window does; false with one line of reason (the path first)
+// for anything that cannot be read.
 bool LoadContainerFile(const std::string& path, SLoadedContainer& loaded, std::string& error);
 
 // A parameter text file as packaging stores it: LF-only line ends become CR LF (the reader splits
