@@ -37,9 +37,19 @@ std::string ApplicationTitle(const std::string& executablePath) {
   return name;
 }
 
+namespace {
+std::string& LockDirectory() {
+  static std::string directory;
+  return directory;
+}
+}  // namespace
+
+void SetDriveLockDirectory(const std::string& directory) { LockDirectory() = directory; }
+
 std::string DriveLockPath(const std::string& key) {
   std::string safe;
   for (char c : key) safe += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
+  if (!LockDirectory().empty()) return LockDirectory() + "/yfsflash-drive-" + safe + ".lock";
   for (const char* dir : {"/run/lock", "/var/lock"}) {
     if (::access(dir, W_OK) == 0) return std::string(dir) + "/yfsflash-drive-" + safe + ".lock";
   }

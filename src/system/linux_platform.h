@@ -50,5 +50,9 @@ std::filesystem::path SettingsRoot();
 std::string InstanceLockPath(const std::string& name);
 // The lock file of a drive, shared by every user's processes.
 std::string DriveLockPath(const std::string& key);
+// Keeps the drive lock files of this process (and the children it forks) in another folder: the
+// tests' own, so that test processes running side by side never see each other's locks. Empty:
+// the system's lock folder.
+void SetDriveLockDirectory(const std::string& directory);
 
 }  // namespace yfs
