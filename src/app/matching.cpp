@@ -5,16 +5,13 @@
 #include "app/mainflash.h"
 #include "firmware/firmware.h"
 #include "firmware/model_facts.h"
+#include "system/text_numbers.h"
 
 namespace yfs {
 
 namespace {
 
-std::string Hex4(uint16_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", value);
-  return text;
-}
+std::string Hex4(uint16_t value) { return HexText(value, 4); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "firmware/descramble.h"
 #include "firmware/firmware.h"
 #include "firmware/yfs_layout.h"
+#include "system/text_numbers.h"
 
 namespace yfs {
 
@@ -13,11 +14,7 @@ namespace {
 
 namespace L = yfs_layout;
 
-std::string Hex(unsigned value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%02X", value);
-  return text;
-}
+std::string Hex(unsigned value) { return "0x" + HexText(value, 2); }
 
 void PutCommonHead(std::vector<uint8_t>& out, char version, uint8_t scramble, uint16_t checkSum) {
   std::memcpy(out.data() + L::kMagic, kYfsMagic, kYfsMagicLength);

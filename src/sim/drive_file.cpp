@@ -6,6 +6,8 @@
 #include <map>
 
 #include "parameters/paramtext.h"
+#include "system/files.h"
+#include "system/text_numbers.h"
 
 namespace yfs {
 
@@ -19,20 +21,7 @@ constexpr const char* kKeys[] = {
 };
 constexpr size_t kMaxDrivesInFile = 64;
 constexpr uint32_t kMaxRomSize = 64u << 20;
-
-std::optional<uint32_t> ParseHexByte(const std::string& text) {
-  if (text.empty() || text.size() > 2) return std::nullopt;
-  uint32_t value = 0;
-  for (char c : text) {
-    const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                      : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
-                      : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
-                                                                  : -1;
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + static_cast<uint32_t>(digit);
-  }
-  return value;
-}
+constexpr size_t kMaxDriveFile = 1u << 20;
 
 std::optional<SSimSense> ParseSense(const std::string& text) {
   const size_t a = text.find('/');
@@ -51,13 +40,9 @@ std::optional<std::vector<SSimRange>> ParseRanges(const std::string& text) {
   while (start <= text.size()) {
     size_t comma = text.find(',', start);
     if (comma == std::string::npos) comma = text.size();
-    const std::string item = text.substr(start, comma - start);
-    const size_t colon = item.find(':');
-    if (colon == std::string::npos) return std::nullopt;
-    const auto address = ParseSimNumber(item.substr(0, colon));
-    const auto length = ParseSimNumber(item.substr(colon + 1));
-    if (!address || !length) return std::nullopt;
-    ranges.push_back({*address, *length});
+    const auto range = ParseAddressLength(std::string_view(text).substr(start, comma - start));
+    if (!range) return std::nullopt;
+    ranges.push_back({range->address, range->length});
     start = comma + 1;
   }
   return ranges;
@@ -147,36 +132,15 @@ class TSectionReader {
 }  // namespace
 
 std::optional<uint32_t> ParseSimNumber(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const std::string digits = hex ? text.substr(2) : text;
-  if (digits.empty() || digits.size() > 10) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : digits) {
-    int d;
-    if (c >= '0' && c <= '9')
-      d = c - '0';
-    else if (hex && c >= 'a' && c <= 'f')
-      d = c - 'a' + 10;
-    else if (hex && c >= 'A' && c <= 'F')
-      d = c - 'A' + 10;
-    else
-      return std::nullopt;
-    value = value * (hex ? 16 : 10) + static_cast<uint64_t>(d);
-  }
-  if (value > UINT32_MAX) return std::nullopt;
-  return static_cast<uint32_t>(value);
+  const auto value = ParseNumber(text, UINT32_MAX);
+  if (!value) return std::nullopt;
+  return static_cast<uint32_t>(*value);
 }
 
 std::optional<std::vector<SSimDriveConfig>> ParseDriveText(const std::string& text, const std::string& baseDir,
                                                            std::string& error) {
   // Drive files are usually written with LF line ends; the reader splits at CR LF.
-  std::string normalised;
-  normalised.reserve(text.size() + text.size() / 16);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) normalised += '\r';
-    normalised += text[i];
-  }
+  const std::string normalised = WithCrLf(text);
   TLineList lines;
   SplitLines(normalised.data(), normalised.size(), lines);
 
@@ -279,16 +243,15 @@ std::optional<std::vector<SSimDriveConfig>> ParseDriveText(const std::string& te
 }
 
 std::optional<std::vector<SSimDriveConfig>> LoadDriveFile(const std::string& path, std::string& error) {
-  const int32_t length = GetFileLength(path);
-  std::string text(static_cast<size_t>(std::max<int32_t>(length, 0)), '\0');
-  if (length > (1 << 20)) {
-    error = path + ": a drive file larger than 1 MiB is not read";
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!ReadWholeFile(path, kMaxDriveFile, bytes, why)) {
+    std::error_code ec;
+    const bool tooLarge = std::filesystem::file_size(path, ec) > kMaxDriveFile && !ec;
+    error = path + (tooLarge ? ": a drive file larger than 1 MiB is not read" : ": cannot be read");
     return std::nullopt;
   }
-  if (!ReadFileBinary(path, length, text.data())) {
-    error = path + ": cannot be read";
-    return std::nullopt;
-  }
+  const std::string text(bytes.begin(), bytes.end());
   const std::string baseDir = std::filesystem::path(path).parent_path().string();
   auto drives = ParseDriveText(text, baseDir.empty() ? "." : baseDir, error);
   if (!drives) error = path + ": " + error;

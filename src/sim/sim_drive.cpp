@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "firmware/inquiry_layout.h"
-#include "parameters/paramtext.h"
 #include "sim/sim_host_commands.h"
 #include "sim/sim_protocol.h"
+#include "system/files.h"
 
 namespace yfs {
 
 namespace {
+
+// The largest ROM a drive file may give (RomSize), and so the largest ROM file read.
+constexpr size_t kMaxRomFile = 64u << 20;
 
 constexpr size_t kInquiryAnswer = 255;
 constexpr size_t kStandardInquiryData = 96;
@@ -449,20 +453,25 @@ bool TSimDrive::WriteBuffer(const uint8_t* packet, const uint8_t* data, uint32_t
 bool TSimDrive::LoadRom(std::string& error) {
   rom_.assign(config_.romSize, 0);
   if (config_.romFile.empty()) return true;
-  const int32_t length = GetFileLength(config_.romFile);
-  if (length == 0) return SaveRom(error);
-  if (!ReadFileBinary(config_.romFile, static_cast<int32_t>(std::min<uint32_t>(config_.romSize, length)),
-                      rom_.data())) {
-    error = "cannot read ROM file " + config_.romFile;
+  // A ROM file that does not exist yet, or is empty, starts out as an erased ROM.
+  std::error_code ec;
+  if (std::filesystem::file_size(config_.romFile, ec) == 0 || ec) return SaveRom(error);
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!ReadWholeFile(config_.romFile, kMaxRomFile, bytes, why)) {
+    error = "cannot read ROM file " + config_.romFile + " (" + why + ")";
     return false;
   }
+  // A longer file gives the ROM's size of bytes, a shorter one leaves the rest erased.
+  std::copy_n(bytes.begin(), std::min(bytes.size(), rom_.size()), rom_.begin());
   return true;
 }
 
 bool TSimDrive::SaveRom(std::string& error) const {
   if (config_.romFile.empty()) return true;
-  if (!WriteFileBinary(config_.romFile, rom_.data(), rom_.size())) {
-    error = "cannot write ROM file " + config_.romFile;
+  std::string why;
+  if (!WriteFileAtomic(config_.romFile, rom_.data(), rom_.size(), 0644, why)) {
+    error = "cannot write ROM file " + config_.romFile + " (" + why + ")";
     return false;
   }
   return true;

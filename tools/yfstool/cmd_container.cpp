@@ -12,16 +12,13 @@
 #include "firmware/firmware.h"
 #include "firmware/yfs_writer.h"
 #include "system/files.h"
+#include "system/text_numbers.h"
 
 namespace yfs::tool {
 
 namespace {
 
-std::string Hex(uint32_t value, int width) {
-  std::ostringstream s;
-  s << "0x" << std::uppercase << std::hex << std::setw(width) << std::setfill('0') << value;
-  return s.str();
-}
+std::string Hex(uint32_t value, int width) { return "0x" + HexText(value, width); }
 
 int RunInfo(const std::string& path, bool json) {
   SLoadedContainer c;
@@ -116,42 +113,21 @@ struct SPackArgs {
   std::string trailer = "0";
 };
 
-bool ParseNumber(const std::string& text, uint64_t max, uint64_t& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long v = std::strtoull(text.c_str(), &end, 0);
-  if (errno || *end || text[0] == '-' || v > max) return false;
-  value = v;
-  return true;
-}
-
-bool ParseRange(const std::string& text, SYFSReserveBlock& range) {
-  const size_t colon = text.find(':');
-  uint64_t a, l;
-  if (colon == std::string::npos || !ParseNumber(text.substr(0, colon), UINT32_MAX, a) ||
-      !ParseNumber(text.substr(colon + 1), UINT32_MAX, l)) {
-    return false;
-  }
-  range = {static_cast<uint32_t>(a), static_cast<uint32_t>(l)};
-  return true;
-}
-
 int RunPack(const SPackArgs& a) {
   std::vector<uint8_t> image;
   std::string error;
   if (!ReadWholeFile(a.image, kMaxImageLength, image, error)) return Fail(error);
   std::optional<uint16_t> checkSum;
   if (!a.checkSum.empty()) {
-    uint64_t v;
-    if (!ParseNumber(a.checkSum, 0xFFFF, v)) return Fail("--checksum: not a 16-bit number: " + a.checkSum);
-    checkSum = static_cast<uint16_t>(v);
+    const auto v = ParseNumber(a.checkSum, 0xFFFF);
+    if (!v) return Fail("--checksum: not a 16-bit number: " + a.checkSum);
+    checkSum = static_cast<uint16_t>(*v);
   }
   std::vector<uint8_t> out;
   if (!a.cvtName.empty()) {
-    uint64_t trailer;
-    if (!ParseNumber(a.trailer, 0xFFFF, trailer)) return Fail("--trailer-word: not a 16-bit number: " + a.trailer);
-    if (!PackCvtFile(image.data(), image.size(), a.cvtName, checkSum, static_cast<uint16_t>(trailer), out, error)) {
+    const auto trailer = ParseNumber(a.trailer, 0xFFFF);
+    if (!trailer) return Fail("--trailer-word: not a 16-bit number: " + a.trailer);
+    if (!PackCvtFile(image.data(), image.size(), a.cvtName, checkSum, static_cast<uint16_t>(*trailer), out, error)) {
       return Fail(error);
     }
   } else {
@@ -164,11 +140,9 @@ int RunPack(const SPackArgs& a) {
       return Fail("--header-version must be blank, 1, 2 or 3");
     o.scramble = a.scramble;
     if (!a.key.empty()) {
-      uint64_t key;
-      if (a.key.size() != 8 || !ParseNumber("0x" + a.key, UINT32_MAX, key)) {
-        return Fail("--key takes the four header bytes as 8 hexadecimal digits, byte 28 first");
-      }
-      for (int i = 0; i < 4; ++i) o.key[i] = static_cast<uint8_t>(key >> (24 - 8 * i));
+      const auto key = a.key.size() == 8 ? ParseNumber("0x" + a.key, UINT32_MAX) : std::nullopt;
+      if (!key) return Fail("--key takes the four header bytes as 8 hexadecimal digits, byte 28 first");
+      for (int i = 0; i < 4; ++i) o.key[i] = static_cast<uint8_t>(*key >> (24 - 8 * i));
     }
     if (a.ide > 255 || a.atapi > 255 || a.kernel > 255) return Fail("flash and kernel types are single bytes");
     o.ideFlashType = static_cast<uint8_t>(a.ide);
@@ -176,15 +150,15 @@ int RunPack(const SPackArgs& a) {
     o.kernelType = static_cast<uint8_t>(a.kernel);
     o.stride = a.stride;
     if (!a.kernelBlock.empty()) {
-      SYFSReserveBlock block;
-      if (!ParseRange(a.kernelBlock, block)) return Fail("--kernel-block takes ADDRESS:LENGTH");
-      o.kernelBlockAddress = block.Address;
-      o.kernelBlockLength = block.Length;
+      const auto block = ParseAddressLength(a.kernelBlock);
+      if (!block) return Fail("--kernel-block takes ADDRESS:LENGTH");
+      o.kernelBlockAddress = block->address;
+      o.kernelBlockLength = block->length;
     }
     for (const auto& r : a.reserved) {
-      SYFSReserveBlock block;
-      if (!ParseRange(r, block)) return Fail("--reserved takes ADDRESS:LENGTH: " + r);
-      o.reserved.push_back(block);
+      const auto block = ParseAddressLength(r);
+      if (!block) return Fail("--reserved takes ADDRESS:LENGTH: " + r);
+      o.reserved.push_back({block->address, block->length});
     }
     const bool v3Only = o.stride != 65536 || !o.reserved.empty() || o.kernelBlockAddress || o.kernelBlockLength ||
                         o.kernelType || o.ideFlashType != 1 || o.atapiFlashType != 1;

@@ -15,6 +15,7 @@
 #include "session.h"
 #include "system/files.h"
 #include "system/linux_platform.h"
+#include "system/text_numbers.h"
 
 namespace yfs::tool {
 
@@ -173,11 +174,10 @@ int RunDump(int driveNumber, const std::string& size, const std::string& like, c
     bytes = c.image.size();
     if (bytes > kMaxBanks * 65536) return Fail("the flash ROM can be read up to 16777216 bytes (256 banks)");
   } else {
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(size.c_str(), &end, 0);
     // A bank number travels in one byte: past 256 banks a read would bring bank 0 again.
-    if (size.empty() || *end || v == 0 || v > kMaxBanks * 65536) return Usage("--size: 1 to 16777216 bytes");
-    bytes = static_cast<size_t>(v);
+    const auto v = ParseNumber(size, kMaxBanks * 65536);
+    if (!v || *v == 0) return Usage("--size: 1 to 16777216 bytes");
+    bytes = static_cast<size_t>(*v);
   }
   SDriveSession s = OpenDriveSession();
   if (driveNumber < 0 || driveNumber > 255 || !s.atapi->IsValidDrive(static_cast<EDriveIndex>(driveNumber))) {

@@ -1,10 +1,12 @@
 #include "container_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 
 #include "firmware/buffer.h"
 #include "system/files.h"
+#include "system/text_numbers.h"
 
 namespace yfs::tool {
 
@@ -22,15 +24,12 @@ bool ReadParameterTextFile(const std::string& path, std::vector<uint8_t>& buffer
   std::vector<uint8_t> text;
   // Read a little past the buffer, so that a text the conversion makes too long is told as such.
   if (!ReadWholeFile(path, size_t{2} * kParameterBufferCapacity, text, error)) return false;
-  buffer.clear();
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == 0) {
-      error = path + ": a parameter text holds no zero byte";
-      return false;
-    }
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) buffer.push_back('\r');
-    buffer.push_back(text[i]);
+  if (std::find(text.begin(), text.end(), 0) != text.end()) {
+    error = path + ": a parameter text holds no zero byte";
+    return false;
   }
+  const std::string withCrLf = WithCrLf(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+  buffer.assign(withCrLf.begin(), withCrLf.end());
   // A text that fills the whole area is read over the whole area, without a closing zero.
   if (buffer.size() > kParameterBufferCapacity) {
     error = path + ": too long for the parameter buffer (" + std::to_string(kParameterBufferCapacity) + " bytes)";
