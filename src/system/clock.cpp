@@ -35,25 +35,27 @@ uint64_t TSystemClock::NowMs() {
   return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-bool TSystemClock::WaitUntil(uint64_t until, const TCompletionEvent* event) {
+void TSystemClock::Idle(uint64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool TRealTimeClock::WaitUntil(uint64_t until, const TCompletionEvent* event) {
   for (;;) {
     timers_.RunDue(NowMs());
     if (event && event->signalled) return true;
     const uint64_t now = NowMs();
     if (now >= until) return false;
-    // Only scheduled work can signal the event, so sleep until the next of it is due.
+    // Only scheduled work can signal the event, so nothing need happen before the next of it.
     const uint64_t wake = std::min(until, timers_.NextDue());
-    if (wake > now) std::this_thread::sleep_for(std::chrono::milliseconds(wake - now));
+    if (wake > now) Idle(wake - now);
   }
 }
 
-void TSystemClock::Sleep(uint32_t ms) { WaitUntil(NowMs() + ms, nullptr); }
+void TRealTimeClock::Sleep(uint32_t ms) { WaitUntil(NowMs() + ms, nullptr); }
 
-bool TSystemClock::WaitForEvent(TCompletionEvent& event, uint32_t timeoutMs) {
+bool TRealTimeClock::WaitForEvent(TCompletionEvent& event, uint32_t timeoutMs) {
   return WaitUntil(NowMs() + timeoutMs, &event);
 }
 
-void TSystemClock::Schedule(uint32_t delayMs, std::function<void()> fn) {
+void TRealTimeClock::Schedule(uint32_t delayMs, std::function<void()> fn) {
   timers_.Add(NowMs() + delayMs, std::move(fn));
 }
 

@@ -46,17 +46,30 @@ class TTimerQueue {
   uint64_t nextOrder_ = 0;
 };
 
-class TSystemClock final : public IClock {
+// A clock of real time: the one wait loop of the programs. What it does while nothing is due is
+// its subclass's: the command-line tool sleeps, the window keeps its events flowing.
+class TRealTimeClock : public IClock {
  public:
-  uint64_t NowMs() override;
-  void Sleep(uint32_t ms) override;
-  bool WaitForEvent(TCompletionEvent& event, uint32_t timeoutMs) override;
-  void Schedule(uint32_t delayMs, std::function<void()> fn) override;
+  void Sleep(uint32_t ms) final;
+  bool WaitForEvent(TCompletionEvent& event, uint32_t timeoutMs) final;
+  void Schedule(uint32_t delayMs, std::function<void()> fn) final;
+
+ protected:
+  // Passes up to ms milliseconds (it may return earlier) while nothing of the clock's is due.
+  virtual void Idle(uint64_t ms) = 0;
 
  private:
   // Runs due work until the time or the event comes; true when the event came.
   bool WaitUntil(uint64_t until, const TCompletionEvent* event);
   TTimerQueue timers_;
+};
+
+class TSystemClock final : public TRealTimeClock {
+ public:
+  uint64_t NowMs() override;
+
+ protected:
+  void Idle(uint64_t ms) override;
 };
 
 // Time moves only when the code under test waits: a 60 s time-out takes no real time.

@@ -6,17 +6,12 @@
 
 namespace yfs::qt {
 
-class TQtClock final : public IClock {
+class TQtClock final : public TRealTimeClock {
  public:
   uint64_t NowMs() override;
-  void Sleep(uint32_t ms) override;
-  bool WaitForEvent(TCompletionEvent& event, uint32_t timeoutMs) override;
-  void Schedule(uint32_t delayMs, std::function<void()> fn) override;
 
- private:
-  // Runs events and due work until the time or the event comes.
-  bool WaitUntil(uint64_t until, const TCompletionEvent* event);
-  TTimerQueue timers_;
+ protected:
+  void Idle(uint64_t ms) override;
 };
 
 }  // namespace yfs::qt
