@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+
 #include "sim/drive_file.h"
 
 namespace yfs {
@@ -83,6 +86,25 @@ TEST(DriveFile, UnreadableFileIsNamed) {
   std::string error;
   EXPECT_FALSE(LoadDriveFile("/nonexistent/drives.ini", error));
   EXPECT_EQ(error, "/nonexistent/drives.ini: cannot be read");
+}
+
+// The README's table of drive-file keys names exactly the keys the reader takes.
+TEST(DriveFile, TheReadmeListsEveryKeyAndNoOther) {
+  std::ifstream readme(YFS_README);
+  ASSERT_TRUE(readme) << YFS_README;
+  std::set<std::string> listed;
+  bool inSection = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("## ", 0) == 0) inSection = line == "## The simulated drive";
+    if (!inSection || line.rfind("| `", 0) != 0) continue;
+    const std::string first = line.substr(2, line.find(" |", 2) - 2);
+    for (size_t at = first.find('`'); at != std::string::npos; at = first.find('`', first.find('`', at + 1) + 1)) {
+      const size_t end = first.find('`', at + 1);
+      listed.insert(first.substr(at + 1, end - at - 1));
+    }
+  }
+  const auto keys = DriveFileKeys();
+  EXPECT_EQ(listed, std::set<std::string>(keys.begin(), keys.end()));
 }
 
 }  // namespace

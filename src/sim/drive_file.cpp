@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "firmware/inquiry_layout.h"
 #include "parameters/paramtext.h"
 #include "system/files.h"
 #include "system/text_numbers.h"
@@ -13,12 +14,6 @@ namespace yfs {
 
 namespace {
 
-constexpr const char* kKeys[] = {
-    "Vendor",      "Product",       "Revision",    "DateCode",  "HardwareID", "DeviceType",    "Maker",
-    "Family",      "RomSize",       "RomFile",     "Preserve",  "Disc",       "TrayOpen",      "TakeDiscAfterEjects",
-    "ReadyPolls",  "BusyPolls",     "FailCommand", "FailSense", "FailOpcode", "CorruptOffset", "NeverReady",
-    "HangCommand", "FailLastBlock", "ImageSum",
-};
 constexpr size_t kMaxDrivesInFile = 64;
 constexpr uint32_t kMaxRomSize = 64u << 20;
 constexpr size_t kMaxDriveFile = 1u << 20;
@@ -74,6 +69,8 @@ bool SplitSections(const TLineList& lines, std::map<uint32_t, TLineList>& sectio
   return true;
 }
 
+bool IsDriveFileKey(const std::string& key);
+
 class TSectionReader {
  public:
   TSectionReader(const TLineList& lines, std::string name) : lines_(lines), name_(std::move(name)) {}
@@ -84,7 +81,7 @@ class TSectionReader {
       if (line.empty() || line[0] == ';' || line[0] == '#') continue;
       const size_t eq = line.find('=');
       const std::string key = line.substr(0, eq);
-      if (eq == std::string::npos || std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
+      if (eq == std::string::npos || !IsDriveFileKey(key)) {
         error = "[" + name_ + "]: unknown line '" + line + "'";
         return false;
       }
@@ -112,6 +109,7 @@ class TSectionReader {
     value = n != 0;
     return true;
   }
+  const std::string& Name() const { return name_; }
   std::string Fail(const std::string& key, const std::string& why) const {
     return "[" + name_ + "] " + key + ": " + why + ": '" + Raw(key) + "'";
   }
@@ -129,7 +127,155 @@ class TSectionReader {
   std::string name_;
 };
 
+struct SDriveFileContext {
+  SSimDriveConfig& c;
+  const std::string& baseDir;
+};
+
+// One entry per key: its name and how its value goes into the drive. A reader is called only
+// for a key the section has, and says what is wrong with its value.
+struct SDriveFileKey {
+  const char* name;
+  bool (*read)(const TSectionReader& r, const char* key, SDriveFileContext x, std::string& error);
+};
+
+// An identity text no longer than its INQUIRY field.
+template <std::string SSimDriveConfig::*Field, size_t Width>
+bool ReadIdentity(const TSectionReader& r, const char* key, SDriveFileContext x, std::string& error) {
+  const std::string text = r.Text(key, "");
+  if (text.size() > Width) {
+    error = "[" + r.Name() +
+            "]: an identity text is longer than its field (Vendor 8, Product 16, Revision 4, "
+            "DateCode 6, HardwareID 2)";
+    return false;
+  }
+  x.c.*Field = text;
+  return true;
+}
+
+template <uint32_t SSimDriveConfig::*Field>
+bool ReadNumber(const TSectionReader& r, const char* key, SDriveFileContext x, std::string& error) {
+  return r.Number(key, x.c.*Field, error);
+}
+
+template <bool SSimDriveConfig::*Field>
+bool ReadFlag(const TSectionReader& r, const char* key, SDriveFileContext x, std::string& error) {
+  return r.Flag(key, x.c.*Field, error);
+}
+
+// A number no larger than max, handed over as the field's type.
+template <typename T>
+bool ReadBounded(const TSectionReader& r, const char* key, uint32_t max, const char* why, T& out, std::string& error) {
+  uint32_t value = 0;
+  if (!r.Number(key, value, error)) return false;
+  if (value > max) {
+    error = r.Fail(key, why);
+    return false;
+  }
+  out = static_cast<T>(value);
+  return true;
+}
+
+constexpr SDriveFileKey kDriveFileKeys[] = {
+    {"Vendor", ReadIdentity<&SSimDriveConfig::vendor, inquiry_layout::kVendor.length>},
+    {"Product", ReadIdentity<&SSimDriveConfig::product, inquiry_layout::kProduct.length>},
+    {"Revision", ReadIdentity<&SSimDriveConfig::revision, inquiry_layout::kRevision.length>},
+    {"DateCode", ReadIdentity<&SSimDriveConfig::dateCode, inquiry_layout::kDateCode.length>},
+    {"HardwareID", ReadIdentity<&SSimDriveConfig::hardwareId, inquiry_layout::kHardwareId.length>},
+    {"ImageSum",
+     [](const TSectionReader& r, const char* key, SDriveFileContext x, std::string& error) {
+       uint16_t sum = 0;
+       if (!ReadBounded<uint16_t>(r, key, 0xFFFF, "must be 16 bits", sum, error)) return false;
+       x.c.imageSum = sum;
+       return true;
+     }},
+    {"DeviceType",
+     [](const TSectionReader& r, const char* key, SDriveFileContext x, std::string& error) {
+       return ReadBounded<uint8_t>(r, key, 0x1F, "must be 0 to 31", x.c.deviceType, error);
+     }},
+    {"Maker", ReadFlag<&SSimDriveConfig::maker>},
+    {"RomSize",
+     [](const TSectionReader& r, const char* key, SDriveFileContext x, std::string& error) {
+       if (!r.Number(key, x.c.romSize, error)) return false;
+       if (x.c.romSize == 0 || x.c.romSize > kMaxRomSize) {
+         error = r.Fail(key, "must be 1 to 67108864");
+         return false;
+       }
+       return true;
+     }},
+    {"Disc", ReadFlag<&SSimDriveConfig::disc>},
+    {"TrayOpen", ReadFlag<&SSimDriveConfig::trayOpen>},
+    {"TakeDiscAfterEjects", ReadNumber<&SSimDriveConfig::takeDiscAfterEjects>},
+    {"ReadyPolls", ReadNumber<&SSimDriveConfig::readyPolls>},
+    {"BusyPolls", ReadNumber<&SSimDriveConfig::busyPolls>},
+    {"FailCommand", ReadNumber<&SSimDriveConfig::failCommand>},
+    {"NeverReady", ReadFlag<&SSimDriveConfig::neverReady>},
+    {"HangCommand", ReadNumber<&SSimDriveConfig::hangCommand>},
+    {"FailOpcode",
+     [](const TSectionReader& r, const char* key, SDriveFileContext x, std::string& error) {
+       uint8_t opcode = 0;
+       if (!ReadBounded<uint8_t>(r, key, 0xFF, "must be one byte", opcode, error)) return false;
+       x.c.failOpcode = opcode;
+       return true;
+     }},
+    {"CorruptOffset",
+     [](const TSectionReader& r, const char* key, SDriveFileContext x, std::string& error) {
+       uint32_t offset = 0;
+       if (!r.Number(key, offset, error)) return false;
+       x.c.corruptOffset = offset;
+       return true;
+     }},
+    {"FailLastBlock", ReadFlag<&SSimDriveConfig::failLastBlock>},
+    {"Family",
+     [](const TSectionReader& r, const char* key, SDriveFileContext x, std::string& error) {
+       const auto family = FamilyFromName(r.Text(key, ""));
+       if (!family) {
+         error = r.Fail(key, "must be " + FamilyNameList());
+         return false;
+       }
+       x.c.family = *family;
+       return true;
+     }},
+    {"FailSense",
+     [](const TSectionReader& r, const char* key, SDriveFileContext x, std::string& error) {
+       const auto sense = ParseSense(r.Text(key, ""));
+       if (!sense) {
+         error = r.Fail(key, "expected KEY/ASC/ASCQ in hexadecimal");
+         return false;
+       }
+       x.c.failSense = *sense;
+       return true;
+     }},
+    {"Preserve",
+     [](const TSectionReader& r, const char* key, SDriveFileContext x, std::string& error) {
+       const auto ranges = ParseRanges(r.Text(key, ""));
+       if (!ranges) {
+         error = r.Fail(key, "expected ADDRESS:LENGTH[,ADDRESS:LENGTH...]");
+         return false;
+       }
+       x.c.preserve = *ranges;
+       return true;
+     }},
+    {"RomFile",
+     [](const TSectionReader& r, const char* key, SDriveFileContext x, std::string&) {
+       const std::filesystem::path file = r.Text(key, "");
+       x.c.romFile = (file.is_absolute() ? file : std::filesystem::path(x.baseDir) / file).string();
+       return true;
+     }},
+};
+
+bool IsDriveFileKey(const std::string& key) {
+  return std::any_of(std::begin(kDriveFileKeys), std::end(kDriveFileKeys),
+                     [&key](const SDriveFileKey& k) { return key == k.name; });
+}
+
 }  // namespace
+
+std::vector<std::string> DriveFileKeys() {
+  std::vector<std::string> names;
+  for (const auto& k : kDriveFileKeys) names.emplace_back(k.name);
+  return names;
+}
 
 std::optional<uint32_t> ParseSimNumber(const std::string& text) {
   const auto value = ParseNumber(text, UINT32_MAX);
@@ -159,83 +305,9 @@ std::optional<std::vector<SSimDriveConfig>> ParseDriveText(const std::string& te
     TSectionReader r(sectionLines, name);
     if (!r.Validate(error)) return std::nullopt;
     SSimDriveConfig c;
-    c.vendor = r.Text("Vendor", c.vendor);
-    c.product = r.Text("Product", c.product);
-    c.revision = r.Text("Revision", c.revision);
-    c.dateCode = r.Text("DateCode", c.dateCode);
-    c.hardwareId = r.Text("HardwareID", c.hardwareId);
-    if (c.vendor.size() > 8 || c.product.size() > 16 || c.revision.size() > 4 || c.dateCode.size() > 6 ||
-        c.hardwareId.size() > 2) {
-      error = "[" + name +
-              "]: an identity text is longer than its field (Vendor 8, Product 16, Revision 4, "
-              "DateCode 6, HardwareID 2)";
-      return std::nullopt;
-    }
-    uint32_t deviceType = c.deviceType;
-    uint32_t failOpcode = 0;
-    uint32_t corrupt = 0;
-    uint32_t imageSum = 0;
-    if (!r.Number("ImageSum", imageSum, error)) return std::nullopt;
-    if (r.Has("ImageSum")) {
-      if (imageSum > 0xFFFF) {
-        error = r.Fail("ImageSum", "must be 16 bits");
-        return std::nullopt;
-      }
-      c.imageSum = static_cast<uint16_t>(imageSum);
-    }
-    if (!r.Number("DeviceType", deviceType, error) || !r.Flag("Maker", c.maker, error) ||
-        !r.Number("RomSize", c.romSize, error) || !r.Flag("Disc", c.disc, error) ||
-        !r.Flag("TrayOpen", c.trayOpen, error) || !r.Number("TakeDiscAfterEjects", c.takeDiscAfterEjects, error) ||
-        !r.Number("ReadyPolls", c.readyPolls, error) || !r.Number("BusyPolls", c.busyPolls, error) ||
-        !r.Number("FailCommand", c.failCommand, error) || !r.Flag("NeverReady", c.neverReady, error) ||
-        !r.Number("HangCommand", c.hangCommand, error) || !r.Number("FailOpcode", failOpcode, error) ||
-        !r.Number("CorruptOffset", corrupt, error) || !r.Flag("FailLastBlock", c.failLastBlock, error)) {
-      return std::nullopt;
-    }
-    if (deviceType > 0x1F) {
-      error = r.Fail("DeviceType", "must be 0 to 31");
-      return std::nullopt;
-    }
-    c.deviceType = static_cast<uint8_t>(deviceType);
-    if (c.romSize == 0 || c.romSize > kMaxRomSize) {
-      error = r.Fail("RomSize", "must be 1 to 67108864");
-      return std::nullopt;
-    }
-    if (r.Has("FailOpcode")) {
-      if (failOpcode > 0xFF) {
-        error = r.Fail("FailOpcode", "must be one byte");
-        return std::nullopt;
-      }
-      c.failOpcode = static_cast<uint8_t>(failOpcode);
-    }
-    if (r.Has("CorruptOffset")) c.corruptOffset = corrupt;
-    if (r.Has("Family")) {
-      const auto family = FamilyFromName(r.Text("Family", ""));
-      if (!family) {
-        error = r.Fail("Family", "must be " + FamilyNameList());
-        return std::nullopt;
-      }
-      c.family = *family;
-    }
-    if (r.Has("FailSense")) {
-      const auto sense = ParseSense(r.Text("FailSense", ""));
-      if (!sense) {
-        error = r.Fail("FailSense", "expected KEY/ASC/ASCQ in hexadecimal");
-        return std::nullopt;
-      }
-      c.failSense = *sense;
-    }
-    if (r.Has("Preserve")) {
-      const auto ranges = ParseRanges(r.Text("Preserve", ""));
-      if (!ranges) {
-        error = r.Fail("Preserve", "expected ADDRESS:LENGTH[,ADDRESS:LENGTH...]");
-        return std::nullopt;
-      }
-      c.preserve = *ranges;
-    }
-    if (r.Has("RomFile")) {
-      const std::filesystem::path file = r.Text("RomFile", "");
-      c.romFile = (file.is_absolute() ? file : std::filesystem::path(baseDir) / file).string();
+    for (const auto& key : kDriveFileKeys) {
+      if (!r.Has(key.name)) continue;
+      if (!key.read(r, key.name, SDriveFileContext{c, baseDir}, error)) return std::nullopt;
     }
     drives.push_back(std::move(c));
   }

@@ -17,5 +17,7 @@ std::optional<std::vector<SSimDriveConfig>> LoadDriveFile(const std::string& pat
 
 // A number in decimal or 0x hexadecimal that fits 32 bits; nothing for anything else.
 std::optional<uint32_t> ParseSimNumber(const std::string& text);
+// Every key a drive file may hold, in the order the reader takes them.
+std::vector<std::string> DriveFileKeys();
 
 }  // namespace yfs
