@@ -63,12 +63,12 @@ class FakeView : public RecordingView, public IView {
     answers.pop_front();
     return a;
   }
-  std::optional<std::string> OpenFileDialog(const std::string& filter) override {
-    dialogFilters.push_back(filter);
+  std::optional<std::string> OpenFileDialog() override {
+    dialogs.emplace_back("open");
     return openAnswer;
   }
-  std::optional<std::string> SaveFileDialog(const std::string& filter) override {
-    dialogFilters.push_back(filter);
+  std::optional<std::string> SaveFileDialog() override {
+    dialogs.emplace_back("save");
     return saveAnswer;
   }
   void CloseWindow() override { closed = true; }
@@ -83,7 +83,7 @@ class FakeView : public RecordingView, public IView {
   std::map<EMenu, bool> menuVisible, menuChecked;
   std::map<EMenu, int> menuTag;
   bool verifyChecked = false;
-  std::vector<std::string> errors, questions, dialogFilters;
+  std::vector<std::string> errors, questions, dialogs;
   std::deque<bool> answers;  // scripted answers to question boxes; Cancel when none are left
   std::optional<std::string> openAnswer, saveAnswer;
   bool closed = false;

@@ -39,7 +39,7 @@ TEST_F(Commands, LoadingErrorsAndTheDialog) {
   view.openAnswer = WriteFile("good.yfs", good);
   f.BitBtn1Click();
   EXPECT_TRUE(f.StartEnabled());
-  EXPECT_EQ(view.dialogFilters.back(), kOpenFilter);
+  EXPECT_EQ(view.dialogs.back(), "open");
   // A cancelled dialog changes nothing.
   view.openAnswer.reset();
   f.BitBtn1Click();
@@ -109,7 +109,7 @@ TEST_F(Commands, DefaultParameterFileThroughTheSaveDialog) {
   view.saveAnswer = (dir / "params").string();  // no extension is added
   f.OutputDefaultParameterFile1Click();
   EXPECT_EQ(std::filesystem::file_size(dir / "params"), 765u);
-  EXPECT_EQ(view.dialogFilters.back(), kSaveFilter);
+  EXPECT_EQ(view.dialogs.back(), "save");
   EXPECT_TRUE(view.messages.empty());
 }
 

@@ -13,6 +13,7 @@ std::string BuildCaption(const SMainParameter& main);
 
 struct SMenuSetting {
   EMenu item;
+  const char* name;  // the command's object name in the window
   const char* caption;
   bool visible;
   bool hasCheckMark;

@@ -9,7 +9,7 @@
 namespace yfs {
 
 void TMainForm::BitBtn1Click() {
-  const auto path = view_.OpenFileDialog(kOpenFilter);
+  const auto path = view_.OpenFileDialog();
   if (!path) return;
   LoadFile(*path);
 }
@@ -110,7 +110,7 @@ void TMainForm::Drive1Click() {
 }
 
 void TMainForm::OutputDefaultParameterFile1Click() {
-  if (const auto path = view_.SaveFileDialog(kSaveFilter)) WriteDefaultParameterFile(*path);
+  if (const auto path = view_.SaveFileDialog()) WriteDefaultParameterFile(*path);
 }
 
 }  // namespace yfs

@@ -35,15 +35,11 @@ constexpr int kMenuCount = 18;
 
 enum class EEdit { Edit1, Edit2 };
 
-constexpr const char* kOpenFilter = "YFS/CVT file(*.yfs;*.cvt)|*.yfs;*.cvt|All File (*.*)|*.*";
-constexpr const char* kSaveFilter = "INI file(*.ini)|*.ini|All File (*.*)|*.*";
-constexpr int kFileAreaHeight = 113;
-
 class IView : public IFlashView {
  public:
   virtual void SetCaption(const std::string& caption) = 0;
   virtual void SetEnabled(EControl control, bool enabled) = 0;
-  // Hides or shows the file area (Panel2); hidden, the window is kFileAreaHeight lower.
+  // Hides or shows the file area (Panel2); hidden, the window is that much lower.
   virtual void SetFileAreaVisible(bool visible) = 0;
 
   virtual void ClearList() = 0;
@@ -72,8 +68,10 @@ class IView : public IFlashView {
   virtual void ErrorBox(const std::string& text) = 0;
   // The question box captioned "Check" with OK and Cancel; true for OK.
   virtual bool Question(const std::string& text) = 0;
-  virtual std::optional<std::string> OpenFileDialog(const std::string& filter) = 0;
-  virtual std::optional<std::string> SaveFileDialog(const std::string& filter) = 0;
+  // The container file to load, or none when the user cancels.
+  virtual std::optional<std::string> OpenFileDialog() = 0;
+  // Where to save a parameter file, or none when the user cancels.
+  virtual std::optional<std::string> SaveFileDialog() = 0;
   virtual void CloseWindow() = 0;
 };
 

@@ -59,35 +59,15 @@ void TestMainWindow::layoutTable() {
   SWindowRig rig;
   rig.adapter.AddDrive(Maker());
   qt::TMainWindow& w = rig.Open();
-  struct {
-    const char* name;
-    const char* parent;
-    QRect geometry;
-    const char* caption;
-    bool bold;
-    int pixels;
-  } rows[] = {
-      {"GroupBox1", "ClientArea", {0, 0, 386, 80}, "Selected Source : ", true, 13},
-      {"SelDevice", "GroupBox1", {16, 31, 353, 24}, nullptr, false, 14},
-      {"Panel2", "ClientArea", {0, 80, 386, 113}, nullptr, false, 14},
-      {"GroupBox2", "Panel2", {0, 0, 386, 113}, "Selected File : ", true, 13},
-      {"Edit1", "GroupBox2", {16, 20, 350, 24}, nullptr, false, 14},
-      {"BitBtn1", "GroupBox2", {18, 59, 135, 38}, "&Load YFS/CVT", true, 13},
-      {"check_verify", "GroupBox2", {184, 72, 65, 17}, "Verify", true, 13},
-      {"Label1", "GroupBox2", {280, 56, 74, 16}, "CheckSum", true, 13},
-      {"Edit2", "GroupBox2", {288, 72, 57, 28}, nullptr, true, 17},
-      {"Panel1", "ClientArea", {0, 193, 386, 64}, nullptr, false, 14},
-      {"BitBtn2", "Panel1", {57, 18, 92, 31}, "&Start", true, 13},
-      {"BitBtn4", "Panel1", {226, 18, 93, 31}, "&Exit", true, 13},
-      {"ListBox1", "ClientArea", {0, 257, 386, 276}, nullptr, false, 17},
-      {"StatusBar1", "ClientArea", {0, 533, 386, 20}, nullptr, false, 14},
-      {"ProgressBar1", "StatusBar1", {256, 2, 129, 16}, nullptr, false, 14},
-  };
-  for (const auto& r : rows) {
+  // The rows below the file area stand where the design has them.
+  QCOMPARE(qt::ControlLayout("Panel1")->y, 193);
+  QCOMPARE(qt::ControlLayout("ListBox1")->y, 257);
+  QCOMPARE(qt::ControlLayout("StatusBar1")->y, 533);
+  for (const auto& r : qt::kWindowLayout) {
     auto* widget = rig.Find<QWidget>(r.name);
     QVERIFY2(widget, r.name);
     QCOMPARE(widget->parentWidget()->objectName(), QString(r.parent));
-    QCOMPARE(widget->geometry(), r.geometry);
+    QCOMPARE(widget->geometry(), QRect(r.x, r.y, r.width, r.height));
     QCOMPARE(widget->font().bold(), r.bold);
     QCOMPARE(widget->font().pixelSize(), r.pixels);
     if (r.caption) {
@@ -197,8 +177,8 @@ void TestMainWindow::boxesAndDialogs() {
   QCOMPARE(question->windowTitle(), QString("Check"));
   QCOMPARE(question->icon(), QMessageBox::Warning);
   QCOMPARE(question->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
-  QCOMPARE(qt::QtNameFilters(kOpenFilter), QStringList({"YFS/CVT file (*.yfs *.cvt)", "All File (*)"}));
-  QCOMPARE(qt::QtNameFilters(kSaveFilter), QStringList({"INI file (*.ini)", "All File (*)"}));
+  QCOMPARE(qt::QtNameFilters(qt::kOpenFilter), QStringList({"YFS/CVT file (*.yfs *.cvt)", "All File (*)"}));
+  QCOMPARE(qt::QtNameFilters(qt::kSaveFilter), QStringList({"INI file (*.ini)", "All File (*)"}));
 
   SWindowRig rig;
   rig.adapter.AddDrive(Maker());
@@ -207,7 +187,7 @@ void TestMainWindow::boxesAndDialogs() {
   QTest::mouseClick(rig.Find<QPushButton>("BitBtn1"), Qt::LeftButton);
   const auto& dialog = qt::TBoxes::Dialogs().back();
   QVERIFY(!dialog.save);
-  QCOMPARE(dialog.filters, qt::QtNameFilters(kOpenFilter));
+  QCOMPARE(dialog.filters, qt::QtNameFilters(qt::kOpenFilter));
   QCOMPARE(dialog.selectedFilter, dialog.filters.first());
 }
 

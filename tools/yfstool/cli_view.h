@@ -55,8 +55,8 @@ class TCliView final : public IView {
   bool VerifyChecked() const override { return verify_; }
   void ErrorBox(const std::string& text) override;
   bool Question(const std::string& text) override;
-  std::optional<std::string> OpenFileDialog(const std::string&) override { return std::nullopt; }
-  std::optional<std::string> SaveFileDialog(const std::string&) override { return std::nullopt; }
+  std::optional<std::string> OpenFileDialog() override { return std::nullopt; }
+  std::optional<std::string> SaveFileDialog() override { return std::nullopt; }
   void CloseWindow() override {}
 
   int Errors() const { return errors_; }

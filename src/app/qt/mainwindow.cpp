@@ -32,34 +32,12 @@ class TFixedHeightDelegate final : public QStyledItemDelegate {
   int height_;
 };
 
-template <typename T>
-T* Make(QWidget* parent, const char* name, int x, int y, int w, int h) {
-  auto* widget = new T(parent);
-  widget->setObjectName(name);
-  widget->setGeometry(x, y, w, h);
-  return widget;
+void SetControlCaption(QWidget* widget, const char* caption) {
+  if (!caption) return;
+  if (auto* g = qobject_cast<QGroupBox*>(widget)) g->setTitle(caption);
+  if (auto* b = qobject_cast<QAbstractButton*>(widget)) b->setText(caption);
+  if (auto* l = qobject_cast<QLabel*>(widget)) l->setText(caption);
 }
-
-const std::pair<EMenu, const char*> kMenuNames[] = {
-    {EMenu::Silent1, "Silent1"},
-    {EMenu::CheckYFSFile1, "CheckYFSFile1"},
-    {EMenu::CheckYFSBuffer1, "CheckYFSBuffer1"},
-    {EMenu::Help1, "Help1"},
-    {EMenu::VersionInformation1, "VersionInformation1"},
-    {EMenu::EraseFlashROM1, "EraseFlashROM1"},
-    {EMenu::IDEFlash1, "IDEFlash1"},
-    {EMenu::Drive1, "Drive1"},
-    {EMenu::OverwriteReservedBlocks1, "OverwriteReservedBlocks1"},
-    {EMenu::KeepUnusedBlocks1, "KeepUnusedBlocks1"},
-    {EMenu::RepeatIDEFlashTimes1, "RepeatIDEFlashTimes1"},
-    {EMenu::OutputDefaultParameterFile1, "OutputDefaultParameterFile1"},
-    {EMenu::OutputParameterBuffer1, "OutputParameterBuffer1"},
-    {EMenu::OutputYFSBuffer1, "OutputYFSBuffer1"},
-    {EMenu::GetFixDataCheckSum1, "GetFixDataCheckSum1"},
-    {EMenu::GetTestParameterFile1, "GetTestParameterFile1"},
-    {EMenu::IgnoreAskingQuestions1, "IgnoreAskingQuestions1"},
-    {EMenu::Disable98MEAutoDetectDrive1, "Disable98MEAutoDetectDrive1"},
-};
 
 }  // namespace
 
@@ -87,67 +65,65 @@ TMainWindow::TMainWindow(TAtapiImp& atapi, IPlatform& platform, SStartupData sta
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+template <typename T>
+T* TMainWindow::Make(const char* name) {
+  const SControlLayout* c = ControlLayout(name);
+  Q_ASSERT(c);
+  QWidget* parent = c->parent == std::string_view("ClientArea") ? client_ : client_->findChild<QWidget*>(c->parent);
+  Q_ASSERT(parent);
+  auto* widget = new T(parent);
+  widget->setObjectName(c->name);
+  widget->setGeometry(c->x, c->y, c->width, c->height);
+  widget->setFont(UiFont(c->pixels, c->bold));
+  SetControlCaption(widget, c->caption);
+  return widget;
+}
+
 void TMainWindow::BuildControls() {
   client_ = new QWidget(this);
   client_->setObjectName("ClientArea");
   client_->setFixedSize(kClientWidth, kClientHeight);
   setCentralWidget(client_);
-  const QFont bold13 = UiFont(13, true);
 
-  groupBox1_ = Make<QGroupBox>(client_, "GroupBox1", 0, 0, 386, 80);
-  groupBox1_->setTitle("Selected Source : ");
-  groupBox1_->setFont(bold13);
-  selDevice_ = Make<QComboBox>(groupBox1_, "SelDevice", 16, 31, 353, 24);
-  selDevice_->setFont(UiFont(14, false));
+  groupBox1_ = Make<QGroupBox>("GroupBox1");
+  selDevice_ = Make<QComboBox>("SelDevice");
   selDevice_->setEditable(false);
   selDevice_->setItemDelegate(new TFixedHeightDelegate(16, selDevice_));
   selDevice_->setEnabled(false);
 
-  panel2_ = Make<QFrame>(client_, "Panel2", 0, 80, 386, 113);
+  panel2_ = Make<QFrame>("Panel2");
   panel2_->setFrameShape(QFrame::NoFrame);
-  groupBox2_ = Make<QGroupBox>(panel2_, "GroupBox2", 0, 0, 386, 113);
-  groupBox2_->setTitle("Selected File : ");
-  groupBox2_->setFont(bold13);
-  edit1_ = Make<QLineEdit>(groupBox2_, "Edit1", 16, 20, 350, 24);
+  groupBox2_ = Make<QGroupBox>("GroupBox2");
+  edit1_ = Make<QLineEdit>("Edit1");
   edit1_->setReadOnly(true);
   edit1_->setFocusPolicy(Qt::ClickFocus);  // skipped by the Tab key
-  edit1_->setFont(UiFont(14, false));
-  bitBtn1_ = Make<QPushButton>(groupBox2_, "BitBtn1", 18, 59, 135, 38);
-  bitBtn1_->setText("&Load YFS/CVT");
+  bitBtn1_ = Make<QPushButton>("BitBtn1");
   bitBtn1_->setIcon(ButtonIcon(EButtonPicture::Load));
-  checkVerify_ = Make<QCheckBox>(groupBox2_, "check_verify", 184, 72, 65, 17);
-  checkVerify_->setText("Verify");
-  label1_ = Make<QLabel>(groupBox2_, "Label1", 280, 56, 74, 16);
-  label1_->setText("CheckSum");
-  edit2_ = Make<QLineEdit>(groupBox2_, "Edit2", 288, 72, 57, 28);
-  edit2_->setFont(UiFont(17, true));
+  checkVerify_ = Make<QCheckBox>("check_verify");
+  label1_ = Make<QLabel>("Label1");
+  edit2_ = Make<QLineEdit>("Edit2");
   QPalette navy = edit2_->palette();
   navy.setColor(QPalette::Text, QColor(0, 0, 128));
   edit2_->setPalette(navy);
 
-  panel1_ = Make<QFrame>(client_, "Panel1", 0, 193, 386, 64);
+  panel1_ = Make<QFrame>("Panel1");
   panel1_->setFrameShape(QFrame::NoFrame);
-  bitBtn2_ = Make<QPushButton>(panel1_, "BitBtn2", 57, 18, 92, 31);
-  bitBtn2_->setText("&Start");
+  bitBtn2_ = Make<QPushButton>("BitBtn2");
   bitBtn2_->setIcon(ButtonIcon(EButtonPicture::Start));
   bitBtn2_->setEnabled(false);
-  bitBtn2_->setFont(bold13);
-  bitBtn4_ = Make<QPushButton>(panel1_, "BitBtn4", 226, 18, 93, 31);
-  bitBtn4_->setText("&Exit");
+  bitBtn4_ = Make<QPushButton>("BitBtn4");
   bitBtn4_->setIcon(ButtonIcon(EButtonPicture::Exit));
-  bitBtn4_->setFont(bold13);
 
-  listBox1_ = Make<QListWidget>(client_, "ListBox1", 0, 257, 386, 276);
-  listBox1_->setFont(UiFont(17, false));
+  listBox1_ = Make<QListWidget>("ListBox1");
   listBox1_->setUniformItemSizes(true);
 
-  statusBar1_ = Make<QStatusBar>(client_, "StatusBar1", 0, 533, 386, 20);
+  statusBar1_ = Make<QStatusBar>("StatusBar1");
   statusBar1_->setSizeGripEnabled(false);
   statusPanel_ = new QLabel(statusBar1_);
   statusPanel_->setObjectName("StatusPanel0");
   statusPanel_->setFixedWidth(50);
   statusBar1_->addWidget(statusPanel_);
-  progressBar1_ = Make<QProgressBar>(statusBar1_, "ProgressBar1", 256, 2, 129, 16);
+  progressBar1_ = Make<QProgressBar>("ProgressBar1");
   progressBar1_->setRange(0, kProgressMax);
   progressBar1_->setTextVisible(false);
 
@@ -172,7 +148,7 @@ void TMainWindow::BuildMenu() {
   for (size_t i = 0; i < settings.size(); ++i) {
     const SMenuSetting& m = settings[i];
     QAction* action = menuBar_->AddCommand(QString::fromUtf8(m.caption));
-    action->setObjectName(kMenuNames[i].second);
+    action->setObjectName(m.name);
     action->setCheckable(m.hasCheckMark);
     actions_[m.item] = action;
     connect(action, &QAction::triggered, this, [this, item = m.item] {
@@ -278,9 +254,9 @@ void TMainWindow::SetEnabled(EControl control, bool enabled) {
 void TMainWindow::SetFileAreaVisible(bool visible) {
   panel2_->setVisible(visible);
   const int shift = visible ? 0 : kFileAreaHeight;
-  panel1_->move(0, 193 - shift);
-  listBox1_->move(0, 257 - shift);
-  statusBar1_->move(0, 533 - shift);
+  for (const auto& c : kWindowLayout) {
+    if (c.belowFileArea) client_->findChild<QWidget*>(c.name)->move(c.x, c.y - shift);
+  }
   client_->setFixedSize(kClientWidth, kClientHeight - shift);
 }
 
@@ -337,22 +313,22 @@ bool TMainWindow::Question(const std::string& text) {
   return TBoxes::Run(*box) == QMessageBox::Ok;
 }
 
-std::optional<std::string> TMainWindow::OpenFileDialog(const std::string& filter) {
+std::optional<std::string> TMainWindow::OpenFileDialog() {
   QFileDialog dialog(this);
   dialog.setObjectName("OpenDialog1");
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters(QtNameFilters(filter));
+  dialog.setNameFilters(QtNameFilters(kOpenFilter));
   const auto file = TBoxes::Run(dialog, false);
   if (!file) return std::nullopt;
   return file->toStdString();
 }
 
-std::optional<std::string> TMainWindow::SaveFileDialog(const std::string& filter) {
+std::optional<std::string> TMainWindow::SaveFileDialog() {
   QFileDialog dialog(this);
   dialog.setObjectName("SaveDialog1");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters(QtNameFilters(filter));
+  dialog.setNameFilters(QtNameFilters(kSaveFilter));
   dialog.setDefaultSuffix(QString());  // the file gets exactly the name the user gave
   const auto file = TBoxes::Run(dialog, true);
   if (!file) return std::nullopt;

@@ -20,12 +20,10 @@
 #include <memory>
 
 #include "app/mainflash.h"
+#include "window_layout.h"
 #include "wrapping_menu.h"
 
 namespace yfs::qt {
-
-constexpr int kClientWidth = 386;
-constexpr int kClientHeight = 554;
 
 class TMainWindow final : public QMainWindow, public IView {
   Q_OBJECT
@@ -70,8 +68,8 @@ class TMainWindow final : public QMainWindow, public IView {
   bool VerifyChecked() const override;
   void ErrorBox(const std::string& text) override;
   bool Question(const std::string& text) override;
-  std::optional<std::string> OpenFileDialog(const std::string& filter) override;
-  std::optional<std::string> SaveFileDialog(const std::string& filter) override;
+  std::optional<std::string> OpenFileDialog() override;
+  std::optional<std::string> SaveFileDialog() override;
   void CloseWindow() override;
 
   void BringToFront();
@@ -81,6 +79,9 @@ class TMainWindow final : public QMainWindow, public IView {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // A control of the layout table, placed, captioned and in its font under its parent.
+  template <typename T>
+  T* Make(const char* name);
   void BuildControls();
   void BuildMenu();
   QWidget* Control(EControl control) const;
