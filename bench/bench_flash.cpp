@@ -32,7 +32,8 @@ void BM_MtkFlashAndVerify(benchmark::State& state) {
   yfs::TVirtualClock clock;
   yfs::TSimAdapter adapter(clock);
   yfs::TSimDrive& drive = adapter.AddDrive(Drive());
-  yfs::TAtapiImp atapi(yfs::BindSimAdapter(&adapter), clock);
+  const yfs::TSimBinding binding(adapter);
+  yfs::TAtapiImp atapi(binding.Layer(), clock);
   yfs::FirmwareImage image;
   yfs::SYFSParameter param;
   MakeFirmware(image, param);
@@ -46,7 +47,6 @@ void BM_MtkFlashAndVerify(benchmark::State& state) {
     state.ResumeTiming();
   }
   if (!ok) state.SkipWithError("the flash did not verify");
-  yfs::BindSimAdapter(nullptr);
 }
 BENCHMARK(BM_MtkFlashAndVerify)->Unit(benchmark::kMillisecond);
 
@@ -61,7 +61,8 @@ void BM_StraightCommandStream(benchmark::State& state) {
   // Record one run through the whole system.
   std::vector<yfs::SSimLogEntry> stream;
   {
-    yfs::TAtapiImp atapi(yfs::BindSimAdapter(&adapter), clock);
+    const yfs::TSimBinding binding(adapter);
+    yfs::TAtapiImp atapi(binding.Layer(), clock);
     drive.ClearLog();
     NullView view;
     yfs::SFlashContext c{atapi, 0, image, param, view, true, {}};
@@ -89,7 +90,6 @@ void BM_StraightCommandStream(benchmark::State& state) {
     drive.ClearLog();
     state.ResumeTiming();
   }
-  yfs::BindSimAdapter(nullptr);
 }
 BENCHMARK(BM_StraightCommandStream)->Unit(benchmark::kMillisecond);
 

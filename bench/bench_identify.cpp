@@ -11,12 +11,12 @@ void BM_IdentifySimulatedDrive(benchmark::State& state) {
   yfs::TVirtualClock clock;
   yfs::TSimAdapter adapter(clock);
   adapter.AddDrive({});
-  yfs::TAtapiImp atapi(yfs::BindSimAdapter(&adapter), clock);
+  const yfs::TSimBinding binding(adapter);
+  yfs::TAtapiImp atapi(binding.Layer(), clock);
   for (auto _ : state) {
     benchmark::DoNotOptimize(yfs::GetDriveModelName(atapi, 0));
     adapter.Drive(0).ClearLog();
   }
-  yfs::BindSimAdapter(nullptr);
 }
 BENCHMARK(BM_IdentifySimulatedDrive);
 

@@ -55,14 +55,12 @@ void BM_UpdaterStartUpUntilStart(benchmark::State& state) {
     yfs::SSimDriveConfig drive;
     drive.product = "DVDRW YR-1633S";
     adapter.AddDrive(drive);
-    yfs::TAtapiImp atapi(yfs::BindSimAdapter(&adapter), clock);
+    const yfs::TSimBinding binding(adapter);
+    yfs::TAtapiImp atapi(binding.Layer(), clock);
     yfs::TLinuxPlatform platform(true, std::cout);
     yfs::qt::TMainWindow window(atapi, platform, {paramText, {cvt, {yfs0, empty, empty}, paramText}}, "bench");
     window.Create();
     started = started && window.Form().StartEnabled();
-    state.PauseTiming();
-    yfs::BindSimAdapter(nullptr);
-    state.ResumeTiming();
   }
   if (!started) state.SkipWithError("Start was not enabled");
   state.counters["container_bytes"] = static_cast<double>(container.size());

@@ -11,7 +11,7 @@
 #include "fake_app.h"
 #include "firmware/firmware.h"
 #include "firmware/yfs_writer.h"
-#include "sim/sim_adapter.h"
+#include "sim_rig.h"
 
 namespace yfs::test {
 
@@ -60,27 +60,16 @@ inline SSimDriveConfig DriveLike(const std::string& vendor, const std::string& p
   return c;
 }
 
-class AppFixture : public ::testing::Test {
+class AppFixture : public ::testing::Test, protected SSimRig, protected SStartupAreas {
  protected:
   AppFixture()
-      : adapter(clock),
-        dir(std::filesystem::temp_directory_path() / ("yfs-app-" + std::to_string(::getpid()) + "-" +
+      : dir(std::filesystem::temp_directory_path() / ("yfs-app-" + std::to_string(::getpid()) + "-" +
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name())),
         platform(dir / "store") {
     std::filesystem::create_directories(dir / "store");
-    for (auto& area : yfsAreas) area.assign(kYfsBufferCapacity, 0);
-    cvtArea.assign(kCvtBufferCapacity, 0);
   }
-  ~AppFixture() override {
-    BindSimAdapter(nullptr);
-    std::filesystem::remove_all(dir);
-  }
+  ~AppFixture() override { std::filesystem::remove_all(dir); }
 
-  TSimDrive& Add(SSimDriveConfig c) { return adapter.AddDrive(std::move(c)); }
-  void Params(const std::string& text) { paramText.assign(text.begin(), text.end()), paramText.push_back(0); }
-  void EmbedYfs(int slot, const std::vector<uint8_t>& container) {
-    std::copy(container.begin(), container.end(), yfsAreas[slot].begin());
-  }
   std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     const auto path = dir / name;
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -91,23 +80,17 @@ class AppFixture : public ::testing::Test {
 
   // Program initialisation and the window's creation.
   TMainForm& Start(uint32_t platformId = kPlatformNT) {
-    atapi = std::make_unique<TAtapiImp>(BindSimAdapter(&adapter), clock, SOsVersionInfo{platformId});
-    SStartupData startup{paramText, {cvtArea, {yfsAreas[0], yfsAreas[1], yfsAreas[2]}, paramText}};
-    form = std::make_unique<TMainForm>(*atapi, view, platform, startup, "yfsflash");
+    form.reset();
+    Bind(platformId);
+    form = std::make_unique<TMainForm>(*atapi, view, platform, Startup(), "yfsflash");
     form->FormCreate();
     for (size_t i = 0; i < adapter.DriveCount(); ++i) adapter.Drive(i).ClearLog();
     return *form;
   }
 
-  TVirtualClock clock;
-  TSimAdapter adapter;
   std::filesystem::path dir;
   FakeView view;
   FakePlatform platform;
-  std::vector<uint8_t> paramText;
-  std::vector<uint8_t> yfsAreas[3];
-  std::vector<uint8_t> cvtArea;
-  std::unique_ptr<TAtapiImp> atapi;
   std::unique_ptr<TMainForm> form;
 };
 

@@ -7,17 +7,16 @@
 #include "drive/atapiimp.h"
 #include "flash/flash_context.h"
 #include "recording_view.h"
-#include "sim/sim_adapter.h"
+#include "sim_rig.h"
 
 namespace yfs::test {
 
-struct SFlashRig {
-  explicit SFlashRig(SSimDriveConfig config) : adapter(clock) {
-    drive = &adapter.AddDrive(std::move(config));
-    atapi = std::make_unique<TAtapiImp>(BindSimAdapter(&adapter), clock);
+struct SFlashRig : SSimRig {
+  explicit SFlashRig(SSimDriveConfig config) {
+    drive = &Add(std::move(config));
+    Bind();
     drive->ClearLog();
   }
-  ~SFlashRig() { BindSimAdapter(nullptr); }
 
   SFlashContext Context(FirmwareImage& image, const SYFSParameter& param, bool silent = false) {
     return SFlashContext{*atapi, 0, image, param, view, silent, {}};
@@ -31,10 +30,7 @@ struct SFlashRig {
     return found;
   }
 
-  TVirtualClock clock;
-  TSimAdapter adapter;
   TSimDrive* drive;
-  std::unique_ptr<TAtapiImp> atapi;
   RecordingView view;
 };
 

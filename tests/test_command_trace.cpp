@@ -23,7 +23,8 @@ TEST(CommandTrace, EveryCommandAndTheLastFailure) {
   c.failSense = {0x03, 0x0C, 0x00};
   adapter.AddDrive(c);
   SRecordingTrace trace;
-  TAtapiImp atapi(BindSimAdapter(&adapter), clock, SOsVersionInfo{kPlatformNT}, &trace);
+  const TSimBinding binding(adapter);
+  TAtapiImp atapi(binding.Layer(), clock, SOsVersionInfo{kPlatformNT}, &trace);
   ASSERT_EQ(trace.records.size(), 1u);  // the start-up scan's inquiry is traced too
   EXPECT_EQ(trace.records[0].drive, 0xFF);
 
@@ -56,7 +57,6 @@ TEST(CommandTrace, EveryCommandAndTheLastFailure) {
   EXPECT_EQ(atapi.LastFailedCommand()->durationMs, 60000u);
   EXPECT_NE(DescribeFailedCommand(*atapi.LastFailedCommand()).find("no answer within 60 s (aborted)"),
             std::string::npos);
-  BindSimAdapter(nullptr);
 }
 
 }  // namespace

@@ -70,7 +70,8 @@ class RunFaults : public ::testing::Test {
     c.preserve = {{0x100, 0x10}};
     TSimDrive& drive = adapter.AddDrive(c);
     const std::vector<uint8_t> oldRom = drive.Rom();
-    TAtapiImp atapi(BindSimAdapter(&adapter), clock);
+    const TSimBinding binding(adapter);
+    TAtapiImp atapi(binding.Layer(), clock);
     TimedView view(drive);
     test::FakePlatform platform(Dir() / "store");
     TMainForm form(atapi, view, platform, SStartupData{}, "yfsflash");
@@ -114,7 +115,6 @@ class RunFaults : public ::testing::Test {
       if (drive.Log()[i].packet[0] == 0xFA) r.lastCvtBlock = static_cast<uint32_t>(i - before + 1);
     }
     (void)oldRom;
-    BindSimAdapter(nullptr);
     return r;
   }
 };

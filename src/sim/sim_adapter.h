@@ -45,4 +45,18 @@ class TSimAdapter {
 
 SAdapterLayer BindSimAdapter(TSimAdapter* adapter);
 
+// Binds an adapter behind the entry points for as long as it lives, so that a test or a
+// benchmark that ends half-way never leaves an adapter bound that is gone.
+class TSimBinding {
+ public:
+  explicit TSimBinding(TSimAdapter& adapter) : layer_(BindSimAdapter(&adapter)) {}
+  ~TSimBinding() { BindSimAdapter(nullptr); }
+  TSimBinding(const TSimBinding&) = delete;
+  TSimBinding& operator=(const TSimBinding&) = delete;
+  const SAdapterLayer& Layer() const { return layer_; }
+
+ private:
+  SAdapterLayer layer_;
+};
+
 }  // namespace yfs
