@@ -1,6 +1,7 @@
 #include "sim/sim_drive.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -85,18 +86,20 @@ bool TSimDrive::Dispatch(const uint8_t* packet, uint8_t* buffer, uint32_t length
   }
   // Checked before anything else: a real drive refuses a malformed command whatever its state.
   if (const auto violation = ProtocolViolation(config_.family, packet, length, direction, config_.cdbTailLost)) {
-    const bool known = packet[0] == 0x00 || packet[0] == 0x12 || packet[0] == 0x1B || packet[0] == 0x4A ||
-                       packet[0] == 0x5A || packet[0] == 0xFD || packet[0] == 0xFA || packet[0] == 0x3B;
+    const bool known =
+        packet[0] == 0x00 || packet[0] == 0x12 || packet[0] == 0x1B || packet[0] == 0x4A || IsVendorOpcode(packet[0]);
     return Violation(sense, *violation, known ? 0x24 : 0x20);
   }
   // Writing its flash ROM, the drive takes nothing but TEST UNIT READY and INQUIRY; a WRITE
   // BUFFER drive saves one bank while it takes the download of the next.
-  if (busyLeft_ > 0 && packet[0] != 0x00 && packet[0] != 0x12 && config_.family != EFamily::Mtk5) {
+  const SFamilyHandler& family = FamilyHandler(config_.family);
+  if (busyLeft_ > 0 && packet[0] != 0x00 && packet[0] != 0x12 && !family.takesCommandsWhileSaving) {
     SetSense(sense, kNotReady, 0x04, 0x01);
     return false;
   }
-  const bool vendorCommand = packet[0] == 0x5A || packet[0] == 0xFD || packet[0] == 0xFA || packet[0] == 0x3B;
-  if (vendorCommand && !config_.maker) return Reject(sense);
+  if (IsVendorOpcode(packet[0]) && !config_.maker) return Reject(sense);
+  // The protocol check has let through no other family's download command.
+  if (packet[0] == family.opcode) return family.download(*this, packet, buffer, length, direction, sense);
   switch (packet[0]) {
     case 0x00:
       return TestUnitReady(sense);
@@ -107,18 +110,59 @@ bool TSimDrive::Dispatch(const uint8_t* packet, uint8_t* buffer, uint32_t length
     case 0x4A:
       return EventStatus(packet, buffer, length, sense);
     case 0x5A:
-      if (packet[2] == 0x38) return Vendor(packet, buffer, length, direction, sense);
-      return Checksum(buffer, length);
-    case 0xFD:
-      return AliBlock(packet, buffer, length, sense);
-    case 0xFA:
-      return CvtBlock(packet, buffer, length, sense);
-    case 0x3B:
-      return WriteBuffer(packet, buffer, length, sense);
+      // Every family's drive answers the identification, the read-back and the checksum.
+      return VendorOrChecksum(packet, buffer, length, direction, sense);
     default:
       break;
   }
   SetSense(sense, kIllegalRequest, 0x20, 0x00);
+  return false;
+}
+
+const TSimDrive::SFamilyHandler& TSimDrive::FamilyHandler(EFamily family) {
+  using D = TSimDrive;
+  static constexpr std::array<SFamilyHandler, kFamilies.size()> kHandlers = {{
+      {EFamily::Mtk, 0x5A,
+       [](D& d, const uint8_t* p, uint8_t* b, uint32_t l, uint8_t dir, uint8_t* s) {
+         return d.VendorOrChecksum(p, b, l, dir, s);
+       },
+       false},
+      {EFamily::Mtk3, 0x5A,
+       [](D& d, const uint8_t* p, uint8_t* b, uint32_t l, uint8_t dir, uint8_t* s) {
+         return d.VendorOrChecksum(p, b, l, dir, s);
+       },
+       false},
+      {EFamily::Mtk5, 0x3B,
+       [](D& d, const uint8_t* p, uint8_t* b, uint32_t l, uint8_t, uint8_t* s) { return d.WriteBuffer(p, b, l, s); },
+       true},
+      {EFamily::Ali, 0xFD,
+       [](D& d, const uint8_t* p, uint8_t* b, uint32_t l, uint8_t, uint8_t* s) { return d.AliBlock(p, b, l, s); },
+       false},
+      {EFamily::Cvt, 0xFA,
+       [](D& d, const uint8_t* p, uint8_t* b, uint32_t l, uint8_t, uint8_t* s) { return d.CvtBlock(p, b, l, s); },
+       false},
+  }};
+  static_assert(
+      [] {
+        for (size_t i = 0; i < kHandlers.size(); ++i) {
+          if (kHandlers[i].family != kFamilies[i].family) return false;
+        }
+        return true;
+      }(),
+      "one handler per family, in the family table's order");
+  return kHandlers[static_cast<size_t>(family)];
+}
+
+bool TSimDrive::VendorOrChecksum(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t direction,
+                                 uint8_t* sense) {
+  if (packet[2] == 0x38) return Vendor(packet, buffer, length, direction, sense);
+  return Checksum(buffer, length);
+}
+
+bool TSimDrive::IsVendorOpcode(uint8_t opcode) {
+  for (const auto& f : kFamilies) {
+    if (FamilyHandler(f.family).opcode == opcode) return true;
+  }
   return false;
 }
 

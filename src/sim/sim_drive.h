@@ -49,6 +49,19 @@ class TSimDrive {
 
  private:
   bool Dispatch(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t direction, uint8_t* sense);
+  // How a drive of a family takes its firmware: one entry per family, in the family table's order.
+  struct SFamilyHandler {
+    EFamily family;
+    uint8_t opcode;  // the command that carries the download
+    bool (*download)(TSimDrive& drive, const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t direction,
+                     uint8_t* sense);
+    // Saving one bank, the drive still takes the download of the next (others answer NOT READY).
+    bool takesCommandsWhileSaving;
+  };
+  static const SFamilyHandler& FamilyHandler(EFamily family);
+  static bool IsVendorOpcode(uint8_t opcode);
+  // The 5A command: 5A 00 38 is the vendor command family, 5A 00 33 asks for the checksum.
+  bool VendorOrChecksum(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t direction, uint8_t* sense);
   bool Inquiry(const uint8_t* packet, uint8_t* buffer, uint32_t length, uint8_t* sense);
   bool TestUnitReady(uint8_t* sense);
   bool StartStopUnit(const uint8_t* packet, uint8_t* sense);
