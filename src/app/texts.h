@@ -1,7 +1,8 @@
 #pragma once
 // Every text the application shows, in one place: the result-message table, the questions, the
 // lines of the list and the boxes. The layers below return reasons; the application words them
-// here. Spelling and blanks are the program's own and stay as they stand.
+// here. The flash methods' own lines and failures, which the application shows as they come, are
+// in flash/flash_texts.h. Spelling and blanks are the program's own and stay as they stand.
 
 #include <array>
 #include <optional>
@@ -57,7 +58,6 @@ inline constexpr std::array<const char*, 5> kNoticeLines = {
 constexpr const char* kClosingTrayLine = "Closing the tray!";
 constexpr const char* kOpeningTrayLine = "Opening the tray!";
 constexpr const char* kWaitReadyLine = "Please wait for the drive being ready!";
-constexpr const char* kWaitOneMinuteLine = "Please wait for at least one minute!";
 constexpr const char* kUpdatingLine = "Updating";
 constexpr const char* kFlashingFinishedLine = "Flashing finished !";
 constexpr const char* kAllCompleteLine = "All Complete!";

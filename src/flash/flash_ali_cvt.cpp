@@ -19,9 +19,7 @@ TFailure AtapiFlashAli(SFlashContext& c) {
     if (c.view.ProgressPosition() == kProgressMax) ++bank;
     AdvanceProgress(c.view, static_cast<int>(kAliBlockLength));
     c.view.DeleteFirstLine();
-    char line[256];
-    std::snprintf(line, sizeof line, "Flash Bank: %d Address: %04Xh", bank, c.view.ProgressPosition() - 1);
-    c.view.AddLine(line);
+    c.view.AddLine(FlashBankLine(bank, c.view.ProgressPosition() - 1));
     const uint8_t* block = c.image.data() + static_cast<size_t>(j) * kAliBlockLength;
     const TPacket packet = AliWriteBlockPacket(GetCheckSum(block, kAliBlockLength), imageSum, j + 1, blocks);
     if (SendPacket(c.atapi, c.drive, packet, block, kAliBlockLength)) continue;
@@ -53,10 +51,8 @@ TFailure AtapiFlashCvt(SFlashContext& c, uint16_t headerCheckSum, uint16_t trail
     const TPacket packet = CvtBlockPacket(headerCheckSum, trailerWord, i, blockCount);
     if (SendPacket(c.atapi, c.drive, packet, block.data(), kCvtBlockLength)) continue;
     c.atapi.GetSenseData(c.LastSenseData.data());
-    char text[64];
-    std::snprintf(text, sizeof text, "Firmware update failure (%02X:%02X:%02X)", c.LastSenseData[2],
-                  c.LastSenseData[12], c.LastSenseData[13]);
-    if (i + 1 < blockCount) return std::string(text);
+    const std::string text = CvtFailureText(c.LastSenseData[2], c.LastSenseData[12], c.LastSenseData[13]);
+    if (i + 1 < blockCount) return text;
     // A drive restarts as it commits the last block, so that block may go unanswered, or come
     // back NOT READY or with UNIT ATTENTION. A drive that refuses it outright has not taken the
     // firmware, but it may be busy all the same: the refusal waits for it like a success.

@@ -10,6 +10,7 @@
 #include "drive/atapiimp.h"
 #include "firmware/family.h"
 #include "firmware/yfs.h"
+#include "flash/flash_texts.h"
 #include "flash/flash_view.h"
 
 namespace yfs {
@@ -18,8 +19,6 @@ namespace yfs {
 // empty and still a failure.
 using TFailure = std::optional<std::string>;
 
-constexpr const char* kFlashFailed = "Flash failed !";
-constexpr const char* kFlashVerifyErrorText = "Flash Verify Error!";
 // The drive restarts after writing its flash ROM; these waits give up after ten minutes.
 constexpr uint32_t kFlashEndLimitMs = 10 * 60 * 1000;
 constexpr uint32_t kFlashPollMs = 500;
@@ -72,9 +71,6 @@ std::string DescribeVerifyResult(const SVerifyResult& result);
 // The byte comparison of the read-back: true when the first size bytes are equal.
 bool CompareReadBack(IFlashView& view, const uint8_t* readBack, const uint8_t* image, size_t size);
 
-std::string FlashEndTimeoutText(EDriveIndex drive);
-// A method that refuses an image before its first command says so: the drive is untouched.
-std::string FlashRefusalText(const std::string& why);
 // A bank number travels in one byte: a 257th bank would land on bank 0.
 constexpr size_t kMaxBanks = 256;
 

@@ -4,6 +4,7 @@
 // implement it.
 
 #include <string>
+#include "flash/flash_texts.h"
 
 namespace yfs {
 
@@ -47,9 +48,9 @@ inline void AdvanceProgress(IFlashView& view, int step) {
 
 // The three lines the ALI and MTK methods add before writing, silent or not.
 inline void AddWarningLines(IFlashView& view) {
-  view.AddLine("WARNING !!!");
-  view.AddLine("Please wait for at least one minute!");
-  view.AddLine("Flashing is processing...");
+  view.AddLine(kWarningLine);
+  view.AddLine(kWaitOneMinuteLine);
+  view.AddLine(kFlashingLine);
 }
 
 }  // namespace yfs

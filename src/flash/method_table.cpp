@@ -34,13 +34,4 @@ TFailure RunFlashMethod(EFamily family, SFlashContext& context) {
   return kMethods[static_cast<size_t>(family)].second(context);
 }
 
-std::string FlashEndTimeoutText(EDriveIndex drive) {
-  return "Drive " + std::to_string(drive) + " did not come back within " + std::to_string(kFlashEndLimitMs / 60000) +
-         " minutes after flashing";
-}
-
-std::string FlashRefusalText(const std::string& why) {
-  return "The firmware cannot be written: " + why + ". Nothing was written.";
-}
-
 }  // namespace yfs

@@ -34,7 +34,7 @@ SVerifyResult VerifyByChecksum(SFlashContext& c, uint16_t imageCheckSum) {
     return result;
   }
   c.view.ProcessMessages();
-  c.view.AddLine("Verification finished");
+  c.view.AddLine(kVerificationFinishedLine);
   result.verified = true;
   return result;
 }
@@ -79,7 +79,7 @@ SVerifyResult VerifyFlash(SFlashContext& c, uint16_t imageCheckSum) {
 
   if (!c.silentMode) {
     c.view.ProcessMessages();
-    c.view.AddLine("Read ROM Data");
+    c.view.AddLine(kReadRomLine);
   }
   SVerifyResult result;
   result.compared = c.image.size();
@@ -89,7 +89,7 @@ SVerifyResult VerifyFlash(SFlashContext& c, uint16_t imageCheckSum) {
   c.view.SetProgressPosition(0);
   if (!c.silentMode) {
     c.view.ProcessMessages();
-    c.view.AddLine("Checksum verifying");
+    c.view.AddLine(kChecksumVerifyingLine);
   }
   const bool equal = !result.readFailed && CompareReadBack(c.view, buffer.data(), c.image.data(), c.image.size());
   if (!equal && !result.readFailed) {
@@ -107,7 +107,7 @@ SVerifyResult VerifyFlash(SFlashContext& c, uint16_t imageCheckSum) {
   }
   if (!c.silentMode) {
     c.view.ProcessMessages();
-    c.view.AddLine("Verification finished");
+    c.view.AddLine(kVerificationFinishedLine);
   }
   result.verified = true;
   return result;
