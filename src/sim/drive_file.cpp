@@ -163,7 +163,8 @@ bool ReadFlag(const TSectionReader& r, const char* key, SDriveFileContext x, std
   return r.Flag(key, x.c.*Field, error);
 }
 
-// A number no larger than max, handed over as the field's type.
+// A number no larger than max, handed over as the field's type (or as the value of an optional
+// field).
 template <typename T>
 bool ReadBounded(const TSectionReader& r, const char* key, uint32_t max, const char* why, T& out, std::string& error) {
   uint32_t value = 0;
@@ -172,7 +173,24 @@ bool ReadBounded(const TSectionReader& r, const char* key, uint32_t max, const c
     error = r.Fail(key, why);
     return false;
   }
-  out = static_cast<T>(value);
+  if constexpr (requires { out.emplace(); }) {
+    out.emplace(static_cast<typename T::value_type>(value));
+  } else {
+    out = static_cast<T>(value);
+  }
+  return true;
+}
+
+// A text value that a parser turns into the field, or refuses with what was expected.
+template <typename T, typename Parse>
+bool ReadParsed(const TSectionReader& r, const char* key, Parse parse, const std::string& expected, T& out,
+                std::string& error) {
+  const auto parsed = parse(r.Text(key, ""));
+  if (!parsed) {
+    error = r.Fail(key, expected);
+    return false;
+  }
+  out = *parsed;
   return true;
 }
 
@@ -184,14 +202,11 @@ constexpr SDriveFileKey kDriveFileKeys[] = {
     {"HardwareID", ReadIdentity<&SSimDriveConfig::hardwareId, inquiry_layout::kHardwareId.length>},
     {"ImageSum",
      [](const TSectionReader& r, const char* key, SDriveFileContext x, std::string& error) {
-       uint16_t sum = 0;
-       if (!ReadBounded<uint16_t>(r, key, 0xFFFF, "must be 16 bits", sum, error)) return false;
-       x.c.imageSum = sum;
-       return true;
+       return ReadBounded(r, key, 0xFFFF, "must be 16 bits", x.c.imageSum, error);
      }},
     {"DeviceType",
      [](const TSectionReader& r, const char* key, SDriveFileContext x, std::string& error) {
-       return ReadBounded<uint8_t>(r, key, 0x1F, "must be 0 to 31", x.c.deviceType, error);
+       return ReadBounded(r, key, 0x1F, "must be 0 to 31", x.c.deviceType, error);
      }},
     {"Maker", ReadFlag<&SSimDriveConfig::maker>},
     {"RomSize",
@@ -213,10 +228,7 @@ constexpr SDriveFileKey kDriveFileKeys[] = {
     {"HangCommand", ReadNumber<&SSimDriveConfig::hangCommand>},
     {"FailOpcode",
      [](const TSectionReader& r, const char* key, SDriveFileContext x, std::string& error) {
-       uint8_t opcode = 0;
-       if (!ReadBounded<uint8_t>(r, key, 0xFF, "must be one byte", opcode, error)) return false;
-       x.c.failOpcode = opcode;
-       return true;
+       return ReadBounded(r, key, 0xFF, "must be one byte", x.c.failOpcode, error);
      }},
     {"CorruptOffset",
      [](const TSectionReader& r, const char* key, SDriveFileContext x, std::string& error) {
@@ -228,33 +240,15 @@ constexpr SDriveFileKey kDriveFileKeys[] = {
     {"FailLastBlock", ReadFlag<&SSimDriveConfig::failLastBlock>},
     {"Family",
      [](const TSectionReader& r, const char* key, SDriveFileContext x, std::string& error) {
-       const auto family = FamilyFromName(r.Text(key, ""));
-       if (!family) {
-         error = r.Fail(key, "must be " + FamilyNameList());
-         return false;
-       }
-       x.c.family = *family;
-       return true;
+       return ReadParsed(r, key, FamilyFromName, "must be " + FamilyNameList(), x.c.family, error);
      }},
     {"FailSense",
      [](const TSectionReader& r, const char* key, SDriveFileContext x, std::string& error) {
-       const auto sense = ParseSense(r.Text(key, ""));
-       if (!sense) {
-         error = r.Fail(key, "expected KEY/ASC/ASCQ in hexadecimal");
-         return false;
-       }
-       x.c.failSense = *sense;
-       return true;
+       return ReadParsed(r, key, ParseSense, "expected KEY/ASC/ASCQ in hexadecimal", x.c.failSense, error);
      }},
     {"Preserve",
      [](const TSectionReader& r, const char* key, SDriveFileContext x, std::string& error) {
-       const auto ranges = ParseRanges(r.Text(key, ""));
-       if (!ranges) {
-         error = r.Fail(key, "expected ADDRESS:LENGTH[,ADDRESS:LENGTH...]");
-         return false;
-       }
-       x.c.preserve = *ranges;
-       return true;
+       return ReadParsed(r, key, ParseRanges, "expected ADDRESS:LENGTH[,ADDRESS:LENGTH...]", x.c.preserve, error);
      }},
     {"RomFile",
      [](const TSectionReader& r, const char* key, SDriveFileContext x, std::string&) {
