@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/texts.h"
 #include "drive/atapiimp.h"
 #include "flash/flash_context.h"
 #include "sim/sim_adapter.h"
@@ -40,7 +41,7 @@ void BM_MtkFlashAndVerify(benchmark::State& state) {
   NullView view;
   bool ok = true;
   for (auto _ : state) {
-    yfs::SFlashContext c{atapi, 0, image, param, view, true, {}};
+    yfs::SFlashContext c{atapi, 0, image, param, view, yfs::FlashTexts(), true, {}};
     ok = !yfs::AtapiFlashMtk(c) && yfs::VerifyFlash(c, 0).verified && ok;
     state.PauseTiming();
     drive.ClearLog();
@@ -65,7 +66,7 @@ void BM_StraightCommandStream(benchmark::State& state) {
     yfs::TAtapiImp atapi(binding.Layer(), clock);
     drive.ClearLog();
     NullView view;
-    yfs::SFlashContext c{atapi, 0, image, param, view, true, {}};
+    yfs::SFlashContext c{atapi, 0, image, param, view, yfs::FlashTexts(), true, {}};
     yfs::AtapiFlashMtk(c);
     yfs::VerifyFlash(c, 0);
     stream = drive.Log();

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/texts.h"
 #include "drive/atapiimp.h"
 #include "flash/flash_context.h"
 #include "recording_view.h"
@@ -19,7 +20,7 @@ struct SFlashRig : SSimRig {
   }
 
   SFlashContext Context(FirmwareImage& image, const SYFSParameter& param, bool silent = false) {
-    return SFlashContext{*atapi, 0, image, param, view, silent, {}};
+    return SFlashContext{*atapi, 0, image, param, view, FlashTexts(), silent, {}};
   }
   // The packets the drive received, by first byte and sub-command where it has one.
   std::vector<SSimLogEntry> Commands(uint8_t opcode) const {

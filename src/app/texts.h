@@ -1,8 +1,8 @@
 #pragma once
 // Every text the application shows, in one place: the result-message table, the questions, the
 // lines of the list and the boxes. The layers below return reasons; the application words them
-// here. The flash methods' own lines and failures, which the application shows as they come, are
-// in flash/flash_texts.h. Spelling and blanks are the program's own and stay as they stand.
+// here, and hands the flash methods their words (FlashTexts). Spelling and blanks are the program's own and stay as
+// they stand.
 
 #include <array>
 #include <optional>
@@ -39,6 +39,8 @@ void SelectFlashMessages(TFlashMessages& messages, bool silent);
 
 // A container whose flash type names no method, wherever it is said.
 constexpr const char* kAtapiFlashNotSupportedText = "Atapi Flash not support!";
+// A flash that the verification found different, in the table and from the verification.
+constexpr const char* kFlashVerifyErrorText = "Flash Verify Error!";
 
 // Questions.
 constexpr const char* kRestartQuestion =
@@ -54,11 +56,20 @@ inline constexpr std::array<const char*, 5> kNoticeLines = {
     "Important Notice:", "Do not restart or shutdown your system", " until it prompts you to do so.",
     "Violating the aformentioned principle", " will damage your drive!"};
 
+// The flash methods' and the verification's words.
+const SFlashTexts& FlashTexts();
+// "Drive 0 did not become ready within 120 seconds".
+std::string DriveNotReadyText(int drive);
+// What the tool says of a verification: "first difference at 0x100; 32 of 49112 bytes differ",
+// and the like for the other outcomes.
+std::string DescribeVerifyResult(const SVerifyResult& result);
+
 // Lines of an update run.
 constexpr const char* kClosingTrayLine = "Closing the tray!";
 constexpr const char* kOpeningTrayLine = "Opening the tray!";
 constexpr const char* kWaitReadyLine = "Please wait for the drive being ready!";
 constexpr const char* kUpdatingLine = "Updating";
+constexpr const char* kWaitOneMinuteLine = "Please wait for at least one minute!";
 constexpr const char* kFlashingFinishedLine = "Flashing finished !";
 constexpr const char* kAllCompleteLine = "All Complete!";
 
@@ -86,6 +97,14 @@ constexpr const char* kRepeatIdeOffText = "Not repeat IDE flash time now";
 constexpr const char* kRepeatIdeOnText = "repeat IDE flash time now";
 std::string SelectedDriveText(int drive);
 std::string DefaultDriveText(int drive);
+
+// The window's own: a close refused during a run, the failed command after a run, and the
+// captions of the error and question boxes.
+constexpr const char* kStillRunningText =
+    "An update is still running. Closing the program now could leave the drive without firmware.";
+constexpr const char* kLastFailedCommandLine = "The last command that failed: ";
+constexpr const char* kErrorBoxCaption = "Error";
+constexpr const char* kQuestionBoxCaption = "Check";
 
 // The drive list of a machine without drives, and of one without the adapter layer.
 constexpr const char* kNoDriveLine = "No CD-ROM Drive detected";

@@ -90,7 +90,7 @@ bool TMainForm::FlashAndVerify(EDriveIndex drive) {
   TInhibitGuard inhibit(platform_);
   SelectFlashMessages(FlashMessages, SilentMode);
   auto& current = Firmware.CurrentFirmware;
-  SFlashContext context{atapi_, drive, *current.image, current.param, view_, SilentMode, {}};
+  SFlashContext context{atapi_, drive, *current.image, current.param, view_, FlashTexts(), SilentMode, {}};
   const auto family = FamilyOfContainer(Firmware.CvtLoaded, current.param.AtapiFlashType);
   if (!family) {
     view_.ShowMessage(kAtapiFlashNotSupportedText);

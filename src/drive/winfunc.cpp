@@ -84,9 +84,4 @@ bool WaitDriveReadyFor(TAtapiImp& atapi, EDriveIndex drive, uint32_t limitMs) {
   }
 }
 
-std::string DriveNotReadyText(EDriveIndex drive) {
-  return "Drive " + std::to_string(drive) + " did not become ready within " + std::to_string(kReadyLimitMs / 1000) +
-         " seconds";
-}
-
 }  // namespace yfs

@@ -28,7 +28,6 @@ bool WaitDriveReady(TAtapiImp& atapi, EDriveIndex drive);
 bool WaitDriveReadyFor(TAtapiImp& atapi, EDriveIndex drive, uint32_t limitMs);
 // Whether sense data says the drive holds no medium (NOT READY, 3A): a wait ends on it.
 bool IsNoMediumSense(const uint8_t* sense18);
-std::string DriveNotReadyText(EDriveIndex drive);
 
 // The bytes [offset, offset + length) of an answer, cut at the first zero byte.
 std::string TextFromAnswer(const uint8_t* answer, size_t answerSize, size_t offset, size_t length);

@@ -12,23 +12,23 @@ TFailure AtapiFlashAli(SFlashContext& c) {
   const uint32_t blocks = static_cast<uint32_t>(c.image.size() / kAliBlockLength);
   const uint16_t imageSum = GetCheckSum(c.image.data(), c.image.size());
   c.view.ProcessMessages();
-  AddWarningLines(c.view);
+  AddWarningLines(c.view, c.texts);
   int bank = 0;
   for (uint32_t j = 0; j < blocks; ++j) {
     c.view.ProcessMessages();
     if (c.view.ProgressPosition() == kProgressMax) ++bank;
     AdvanceProgress(c.view, static_cast<int>(kAliBlockLength));
     c.view.DeleteFirstLine();
-    c.view.AddLine(FlashBankLine(bank, c.view.ProgressPosition() - 1));
+    c.view.AddLine(c.texts.bankLine(bank, c.view.ProgressPosition() - 1));
     const uint8_t* block = c.image.data() + static_cast<size_t>(j) * kAliBlockLength;
     const TPacket packet = AliWriteBlockPacket(GetCheckSum(block, kAliBlockLength), imageSum, j + 1, blocks);
     if (SendPacket(c.atapi, c.drive, packet, block, kAliBlockLength)) continue;
     // The last block starts the drive's write: whatever it answered, the drive may be writing,
     // so the failure is reported once it is back.
-    if (j + 1 == blocks && !WaitDriveReadyFor(c.atapi, c.drive, kFlashEndLimitMs)) return FlashEndTimeoutText(c.drive);
-    return std::string(kFlashFailed);
+    if (j + 1 == blocks && !WaitDriveReadyFor(c.atapi, c.drive, kFlashEndLimitMs)) return c.texts.endTimeout(c.drive);
+    return std::string(c.texts.flashFailed);
   }
-  if (!WaitDriveReadyFor(c.atapi, c.drive, kFlashEndLimitMs)) return FlashEndTimeoutText(c.drive);
+  if (!WaitDriveReadyFor(c.atapi, c.drive, kFlashEndLimitMs)) return c.texts.endTimeout(c.drive);
   c.view.ProcessMessages();
   return std::nullopt;
 }
@@ -37,7 +37,7 @@ TFailure AtapiFlashCvt(SFlashContext& c, uint16_t headerCheckSum, uint16_t trail
   c.view.ProcessMessages();
   c.view.SetProgressPosition(kProgressMax / 4);
   // Nothing has been written yet: a drive that is not ready is no reason to start.
-  if (!WaitDriveReady(c.atapi, c.drive)) return DriveNotReadyText(c.drive);
+  if (!WaitDriveReady(c.atapi, c.drive)) return c.texts.driveNotReady(c.drive);
   c.view.ProcessMessages();
   c.view.SetProgressPosition(kProgressMax / 2);
   std::vector<uint8_t> block(kCvtBlockLength);
@@ -51,7 +51,7 @@ TFailure AtapiFlashCvt(SFlashContext& c, uint16_t headerCheckSum, uint16_t trail
     const TPacket packet = CvtBlockPacket(headerCheckSum, trailerWord, i, blockCount);
     if (SendPacket(c.atapi, c.drive, packet, block.data(), kCvtBlockLength)) continue;
     c.atapi.GetSenseData(c.LastSenseData.data());
-    const std::string text = CvtFailureText(c.LastSenseData[2], c.LastSenseData[12], c.LastSenseData[13]);
+    const std::string text = c.texts.cvtFailure(c.LastSenseData[2], c.LastSenseData[12], c.LastSenseData[13]);
     if (i + 1 < blockCount) return text;
     // A drive restarts as it commits the last block, so that block may go unanswered, or come
     // back NOT READY or with UNIT ATTENTION. A drive that refuses it outright has not taken the
@@ -60,7 +60,7 @@ TFailure AtapiFlashCvt(SFlashContext& c, uint16_t headerCheckSum, uint16_t trail
     if (key != 0x00 && key != 0x02 && key != 0x06) lastBlockRefused = std::string(text);
   }
   c.atapi.Clock().Sleep(kCvtSettleMs);
-  if (!WaitDriveReadyFor(c.atapi, c.drive, kFlashEndLimitMs)) return FlashEndTimeoutText(c.drive);
+  if (!WaitDriveReadyFor(c.atapi, c.drive, kFlashEndLimitMs)) return c.texts.endTimeout(c.drive);
   return lastBlockRefused;
 }
 

@@ -31,6 +31,7 @@ struct SFlashContext {
   FirmwareImage& image;  // the MTK methods write their pad bytes into it
   const SYFSParameter& param;
   IFlashView& view;
+  const SFlashTexts& texts;
   bool silentMode = false;
   std::array<uint8_t, kSenseLength> LastSenseData{};
 };
@@ -66,8 +67,6 @@ struct SVerifyResult {
   explicit operator bool() const { return verified; }
 };
 SVerifyResult VerifyFlash(SFlashContext& context, uint16_t imageCheckSum);
-// "first difference at 0x100; 32 of 49112 bytes differ", and the like for the other outcomes.
-std::string DescribeVerifyResult(const SVerifyResult& result);
 // The byte comparison of the read-back: true when the first size bytes are equal.
 bool CompareReadBack(IFlashView& view, const uint8_t* readBack, const uint8_t* image, size_t size);
 

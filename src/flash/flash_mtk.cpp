@@ -24,27 +24,26 @@ TFailure PlanBankWrites(const SFlashContext& c, std::vector<SBankWrite>& writes)
   const size_t size = c.image.size();
   if (c.param.MaxBankSize == kBank) {
     if (c.param.BankSizes.size() > kMaxBanks) {
-      return FlashRefusalText(std::to_string(c.param.BankSizes.size()) +
-                              " banks, more than the 256 a bank number can name");
+      return c.texts.refusal({SFlashRefusal::EWhy::TooManyBanks, 0, c.param.BankSizes.size()});
     }
     for (size_t i = 0; i < c.param.BankSizes.size(); ++i) {
       const uint32_t data = c.param.BankSizes[i];
-      const std::string bank = "bank " + std::to_string(i);
       // A write without data would go out with no data phase, which no drive takes as a bank.
-      if (data == 0) return FlashRefusalText(bank + " is empty");
+      if (data == 0) return c.texts.refusal({SFlashRefusal::EWhy::EmptyBank, i, 0});
       if (data >= 0xFFFF) {  // neither the length bytes nor the transfer length can carry it
-        return FlashRefusalText(bank + " holds " + std::to_string(data) + " bytes, more than one write carries");
+        return c.texts.refusal({SFlashRefusal::EWhy::BankTooLarge, i, data});
       }
       const uint16_t length = static_cast<uint16_t>((data + 1) & ~1u);
       const size_t offset = i * kBank;
-      if (offset + length > size || offset + data >= size) return FlashRefusalText(bank + " lies past the image");
+      if (offset + length > size || offset + data >= size) {
+        return c.texts.refusal({SFlashRefusal::EWhy::BankPastImage, i, 0});
+      }
       writes.push_back({static_cast<uint8_t>(i), offset, length, length});
     }
   } else {
     const size_t count = (size + kBank - 1) / kBank;
     if (count > kMaxBanks) {
-      return FlashRefusalText("the image needs " + std::to_string(count) +
-                              " bank writes, more than the 256 a bank number can name");
+      return c.texts.refusal({SFlashRefusal::EWhy::TooManyWrites, 0, count});
     }
     for (size_t i = 0; i < count; ++i) {
       const size_t remaining = std::min<size_t>(size - i * kBank, kMaxBankWrite);
@@ -62,7 +61,7 @@ TFailure WriteMtkBanks(SFlashContext& c, size_t& banksWritten) {
   std::vector<uint8_t> query(kMtkQueryLength + 1);
   (void)ReadPacket(c.atapi, c.drive, MtkQueryPacket(), query.data(), kMtkQueryLength);
   c.view.ProcessMessages();
-  AddWarningLines(c.view);
+  AddWarningLines(c.view, c.texts);
   std::vector<uint8_t> padded(kBank);
   for (const SBankWrite& w : writes) {
     const uint8_t* data = c.image.data() + w.offset;
@@ -75,7 +74,7 @@ TFailure WriteMtkBanks(SFlashContext& c, size_t& banksWritten) {
       data = padded.data();
     }
     if (!SendPacket(c.atapi, c.drive, MtkWriteBankPacket(w.bank, w.length), data, w.length)) {
-      return std::string(kFlashFailed);
+      return std::string(c.texts.flashFailed);
     }
   }
   banksWritten = writes.size();
@@ -115,7 +114,7 @@ TFailure AtapiFlashMtk(SFlashContext& c) {
   (void)SendPacket(c.atapi, c.drive,
                    MtkWriteFinalPacket(kMtkFinalModeMtk, static_cast<uint32_t>(banks), c.param.HeaderCheckSum),
                    head.data(), kMtkFinalLength);
-  if (!WaitDriveReadyFor(c.atapi, c.drive, kFlashEndLimitMs)) return FlashEndTimeoutText(c.drive);
+  if (!WaitDriveReadyFor(c.atapi, c.drive, kFlashEndLimitMs)) return c.texts.endTimeout(c.drive);
   c.view.ProcessMessages();
   c.view.SetProgressPosition(kProgressMax);
   return std::nullopt;
@@ -139,7 +138,7 @@ TFailure AtapiFlashMtk3(SFlashContext& c) {
     }
     return kMtk3OtherSensePauseMs;
   });
-  if (!back) return FlashEndTimeoutText(c.drive);
+  if (!back) return c.texts.endTimeout(c.drive);
   c.view.ProcessMessages();
   return std::nullopt;
 }
@@ -165,9 +164,9 @@ TFailure AtapiFlashMtk5(SFlashContext& c) {
       // A bank already saved may still be going into the flash: the failure waits for the drive.
       if (!sent) {
         if (saveSent && !PollUntilBack(c, [](const uint8_t*) { return kFlashPollMs; })) {
-          return FlashEndTimeoutText(c.drive);
+          return c.texts.endTimeout(c.drive);
         }
-        return std::string(kFlashFailed);
+        return std::string(c.texts.flashFailed);
       }
       c.view.ProcessMessages();
       c.view.SetProgressPosition(c.view.ProgressPosition() + kProgressMax / 16);
@@ -176,7 +175,7 @@ TFailure AtapiFlashMtk5(SFlashContext& c) {
     (void)SendPacket(c.atapi, c.drive, WriteBufferPacket(7, bank * kBank, 0), nullptr, 0);
     saveSent = true;
   }
-  if (!PollUntilBack(c, [](const uint8_t*) { return kFlashPollMs; })) return FlashEndTimeoutText(c.drive);
+  if (!PollUntilBack(c, [](const uint8_t*) { return kFlashPollMs; })) return c.texts.endTimeout(c.drive);
   return std::nullopt;
 }
 

@@ -1,32 +1,43 @@
 #pragma once
-// What the flash methods and the verification say: the lines they add to the list while they
-// work and the texts of their failures. The application shows them as they come; its own texts
-// are in app/texts.h.
+// The words of the flash methods and the verification. The application supplies them from its
+// text catalogue; the methods only choose which to say, and hand over the details.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace yfs {
 
-// Lines while writing.
-constexpr const char* kWarningLine = "WARNING !!!";
-constexpr const char* kWaitOneMinuteLine = "Please wait for at least one minute!";
-constexpr const char* kFlashingLine = "Flashing is processing...";
-// "Flash Bank: 0 Address: 3FFFh": the ALI method's line for each block.
-std::string FlashBankLine(int bank, int address);
+// Why a method refuses an image before its first command, while the drive is untouched.
+struct SFlashRefusal {
+  enum class EWhy {
+    TooManyBanks,   // amount: the container's bank count
+    EmptyBank,      // bank
+    BankTooLarge,   // bank, amount: its bytes
+    BankPastImage,  // bank
+    TooManyWrites,  // amount: the writes the image needs
+  } why;
+  size_t bank = 0;
+  size_t amount = 0;
+};
 
-// Lines while verifying.
-constexpr const char* kReadRomLine = "Read ROM Data";
-constexpr const char* kChecksumVerifyingLine = "Checksum verifying";
-constexpr const char* kVerificationFinishedLine = "Verification finished";
-
-// Failures.
-constexpr const char* kFlashFailed = "Flash failed !";
-constexpr const char* kFlashVerifyErrorText = "Flash Verify Error!";
-// "Firmware update failure (02:3A:00)": a refused CVT block with its sense key, ASC and ASCQ.
-std::string CvtFailureText(uint8_t key, uint8_t asc, uint8_t ascq);
-std::string FlashEndTimeoutText(int drive);
-// A method that refuses an image before its first command says so: the drive is untouched.
-std::string FlashRefusalText(const std::string& why);
+struct SFlashTexts {
+  // Lines while writing: the warning, and the ALI method's line for each block.
+  const char* warningLine;
+  const char* waitOneMinuteLine;
+  const char* flashingLine;
+  std::string (*bankLine)(int bank, int address);
+  // Lines while verifying.
+  const char* readRomLine;
+  const char* checksumVerifyingLine;
+  const char* verificationFinishedLine;
+  // Failures.
+  const char* flashFailed;
+  const char* verifyError;
+  std::string (*cvtFailure)(uint8_t key, uint8_t asc, uint8_t ascq);
+  std::string (*endTimeout)(int drive);
+  std::string (*driveNotReady)(int drive);
+  std::string (*refusal)(const SFlashRefusal& refusal);
+};
 
 }  // namespace yfs

@@ -47,10 +47,10 @@ inline void AdvanceProgress(IFlashView& view, int step) {
 }
 
 // The three lines the ALI and MTK methods add before writing, silent or not.
-inline void AddWarningLines(IFlashView& view) {
-  view.AddLine(kWarningLine);
-  view.AddLine(kWaitOneMinuteLine);
-  view.AddLine(kFlashingLine);
+inline void AddWarningLines(IFlashView& view, const SFlashTexts& texts) {
+  view.AddLine(texts.warningLine);
+  view.AddLine(texts.waitOneMinuteLine);
+  view.AddLine(texts.flashingLine);
 }
 
 }  // namespace yfs

@@ -23,18 +23,18 @@ SVerifyResult VerifyByChecksum(SFlashContext& c, uint16_t imageCheckSum) {
   // A drive that is not back cannot be asked; a cleared answer could even match the sum.
   if (!WaitDriveReady(c.atapi, c.drive)) {
     result.driveGone = true;
-    c.view.ShowMessage(DriveNotReadyText(c.drive));
+    c.view.ShowMessage(c.texts.driveNotReady(c.drive));
     return result;
   }
   uint8_t answer[2] = {0, 0};
   result.checksumAnswered = ReadPacket(c.atapi, c.drive, ReadDriveChecksumPacket(), answer, sizeof answer);
   result.driveChecksum = static_cast<uint16_t>(answer[0] << 8 | answer[1]);
   if (!result.checksumAnswered || result.driveChecksum != imageCheckSum) {
-    c.view.ShowMessage(kFlashVerifyErrorText);
+    c.view.ShowMessage(c.texts.verifyError);
     return result;
   }
   c.view.ProcessMessages();
-  c.view.AddLine(kVerificationFinishedLine);
+  c.view.AddLine(c.texts.verificationFinishedLine);
   result.verified = true;
   return result;
 }
@@ -79,7 +79,7 @@ SVerifyResult VerifyFlash(SFlashContext& c, uint16_t imageCheckSum) {
 
   if (!c.silentMode) {
     c.view.ProcessMessages();
-    c.view.AddLine(kReadRomLine);
+    c.view.AddLine(c.texts.readRomLine);
   }
   SVerifyResult result;
   result.compared = c.image.size();
@@ -89,7 +89,7 @@ SVerifyResult VerifyFlash(SFlashContext& c, uint16_t imageCheckSum) {
   c.view.SetProgressPosition(0);
   if (!c.silentMode) {
     c.view.ProcessMessages();
-    c.view.AddLine(kChecksumVerifyingLine);
+    c.view.AddLine(c.texts.checksumVerifyingLine);
   }
   const bool equal = !result.readFailed && CompareReadBack(c.view, buffer.data(), c.image.data(), c.image.size());
   if (!equal && !result.readFailed) {
@@ -102,31 +102,15 @@ SVerifyResult VerifyFlash(SFlashContext& c, uint16_t imageCheckSum) {
   }
   // A ROM that could not be read back is not verified, even where the image holds zeros.
   if (!equal) {
-    c.view.ShowMessage(kFlashVerifyErrorText);
+    c.view.ShowMessage(c.texts.verifyError);
     return result;
   }
   if (!c.silentMode) {
     c.view.ProcessMessages();
-    c.view.AddLine(kVerificationFinishedLine);
+    c.view.AddLine(c.texts.verificationFinishedLine);
   }
   result.verified = true;
   return result;
-}
-
-std::string DescribeVerifyResult(const SVerifyResult& r) {
-  char text[160];
-  if (r.verified) return "verified";
-  if (r.byChecksum) {
-    if (r.driveGone) return "the drive did not come back to be asked for its checksum";
-    if (!r.checksumAnswered) return "the drive did not answer the checksum command";
-    std::snprintf(text, sizeof text, "the drive's checksum is %04X, the image's %04X", r.driveChecksum,
-                  r.expectedChecksum);
-    return text;
-  }
-  if (r.readFailed) return "the flash ROM could not be read back";
-  std::snprintf(text, sizeof text, "first difference at 0x%zX; %zu of %zu bytes differ", r.firstDifference.value_or(0),
-                r.differingBytes, r.compared);
-  return text;
 }
 
 }  // namespace yfs

@@ -38,7 +38,7 @@ bool ReadRom(TAtapiImp& atapi, EDriveIndex drive, size_t size, std::vector<uint8
   TNullFlashView quiet;
   FirmwareImage sized(size, 0);
   SYFSParameter param;
-  SFlashContext context{atapi, drive, sized, param, quiet, true, {}};
+  SFlashContext context{atapi, drive, sized, param, quiet, FlashTexts(), true, {}};
   if (!ReadFlashRom(context, rom)) {
     error = "reading the flash ROM of drive " + std::to_string(drive) + " failed";
     return false;
@@ -212,7 +212,7 @@ int RunVerify(const std::string& file, int driveNumber) {
   if (!c.cvt) ZeroReservedBlocks(c.image, c.param.ReservedBlocks);
   const uint16_t sum = GetCheckSum(c.image.data(), c.image.size());
   TCliView view(SCliAnswers{});
-  SFlashContext context{*s.atapi, drive, c.image, c.param, view, false, {}};
+  SFlashContext context{*s.atapi, drive, c.image, c.param, view, FlashTexts(), false, {}};
   const SVerifyResult result = VerifyFlash(context, sum);
   if (result.verified) return 0;
   return Fail(DescribeVerifyResult(result));

@@ -1,5 +1,7 @@
 #include "boxes.h"
 
+#include "app/texts.h"
+
 namespace yfs::qt {
 
 namespace {
@@ -71,14 +73,15 @@ std::optional<QString> TBoxes::Run(QFileDialog& dialog, bool save) {
 }
 
 QMessageBox* MakeErrorBox(QWidget* parent, const QString& text) {
-  auto* box = new QMessageBox(QMessageBox::NoIcon, "Error", text, QMessageBox::Ok, parent);
+  auto* box = new QMessageBox(QMessageBox::NoIcon, kErrorBoxCaption, text, QMessageBox::Ok, parent);
   box->setAttribute(Qt::WA_DeleteOnClose, false);
   return box;
 }
 
 QMessageBox* MakeQuestionBox(const QString& text) {
   // No owner window: the main window is disabled while the run asks.
-  auto* box = new QMessageBox(QMessageBox::Warning, "Check", text, QMessageBox::Ok | QMessageBox::Cancel, nullptr);
+  auto* box =
+      new QMessageBox(QMessageBox::Warning, kQuestionBoxCaption, text, QMessageBox::Ok | QMessageBox::Cancel, nullptr);
   box->setDefaultButton(QMessageBox::Ok);
   box->setEscapeButton(QMessageBox::Cancel);
   return box;

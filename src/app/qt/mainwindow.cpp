@@ -17,9 +17,6 @@ namespace yfs::qt {
 
 namespace {
 
-constexpr const char* kStillRunning =
-    "An update is still running. Closing the program now could leave the drive without firmware.";
-
 // Lines of one fixed height, as the layout gives a list.
 class TFixedHeightDelegate final : public QStyledItemDelegate {
  public:
@@ -132,7 +129,7 @@ void TMainWindow::BuildControls() {
   connect(bitBtn1_, &QPushButton::clicked, this, [this] { form_.BitBtn1Click(); });
   connect(bitBtn2_, &QPushButton::clicked, this, [this] {
     form_.BitBtn2Click();
-    if (const auto failed = form_.LastRunFailedCommand()) AddLine("The last command that failed: " + *failed);
+    if (const auto failed = form_.LastRunFailedCommand()) AddLine(kLastFailedCommandLine + *failed);
   });
   connect(bitBtn4_, &QPushButton::clicked, this, [this] { form_.BitBtn4Click(); });
 }
@@ -353,7 +350,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     // A modal box here would hold the run, which handles this event in its own pauses, until
     // the user answered it: the drive's download would stop halfway.
     if (!stillRunning_) {
-      stillRunning_ = MakeMessageBox(nullptr, QString::fromStdString(title_), kStillRunning);
+      stillRunning_ = MakeMessageBox(nullptr, QString::fromStdString(title_), kStillRunningText);
       TBoxes::Notice(stillRunning_);
     }
     stillRunning_->raise();
