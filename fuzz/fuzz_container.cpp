@@ -1,8 +1,11 @@
 // The container reader with everything that reads an unpacked image.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "firmware/buffer.h"
+#include "firmware/container_load.h"
 #include "firmware/firmware.h"
 #include "firmware/yfs.h"
 
@@ -21,15 +24,17 @@ void ReadOne(const uint8_t* data, size_t size) {
   (void)GetVersion(image.data(), image.size());
   (void)GetDateCode(image.data(), image.size());
   (void)GetHardwareID(image.data(), image.size());
-  TFlashMessages messages;
-  SelectFlashMessages(messages, false);
-  (void)CheckImage(image.data(), image.size(), param, true, true, {"YARO    KVD-M227Q4      "}, messages);
+  (void)CheckImage(image.data(), image.size(), param, true, true, {"YARO    KVD-M227Q4      "});
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadOne(data, size);
+  // The loader the window and the tool share, which also takes the bytes as a CVT file.
+  yfs::SLoadedContainer loaded;
+  std::string why;
+  (void)yfs::LoadContainer(std::vector<uint8_t>(data, data + size), loaded, why);
   // The same bytes as a CVT file, the way a loaded file is wrapped.
   if (size >= 7 && size < (1u << 20)) {
     const auto wrapped = yfs::WrapCvtFile(data, static_cast<uint32_t>(size));
