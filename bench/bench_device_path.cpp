@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/texts.h"
 #include "drive/atapiimp.h"
 #include "drive/device_ops.h"
 #include "drive/passthrough.h"
@@ -66,7 +67,7 @@ void BM_ProgramPathInquiry(benchmark::State& state) {
   yfs::TLinuxDeviceOps ops;
   yfs::TSystemClock clock;
   std::ostringstream err;
-  yfs::TPassThrough passThrough(ops, clock, err);
+  yfs::TPassThrough passThrough(ops, clock, err, yfs::PassThroughTexts());
   if (passThrough.ScanDriveLetters() == 0) {
     state.SkipWithError("no drive found");
     return;

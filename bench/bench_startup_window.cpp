@@ -9,6 +9,7 @@
 
 #include "app/qt/boxes.h"
 #include "app/qt/mainwindow.h"
+#include "app/texts.h"
 #include "firmware/buffer.h"
 #include "firmware/yfs_writer.h"
 #include "sim/sim_adapter.h"
@@ -57,7 +58,7 @@ void BM_UpdaterStartUpUntilStart(benchmark::State& state) {
     adapter.AddDrive(drive);
     const yfs::TSimBinding binding(adapter);
     yfs::TAtapiImp atapi(binding.Layer(), clock);
-    yfs::TLinuxPlatform platform(true, std::cout);
+    yfs::TLinuxPlatform platform(true, std::cout, yfs::PlatformTexts());
     yfs::qt::TMainWindow window(atapi, platform, {paramText, {cvt, {yfs0, empty, empty}, paramText}}, "bench");
     window.Create();
     started = started && window.Form().StartEnabled();

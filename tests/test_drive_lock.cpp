@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/texts.h"
 #include "app_fixture.h"
 #include "drive/passthrough.h"
 #include "system/drive_locks.h"
@@ -31,7 +32,7 @@ TEST(DriveLock, SecondHolderIsToldWhoHasTheDriveUntilItsProcessEnds) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::ostringstream quiet;
-    TLinuxPlatform holder(true, quiet);
+    TLinuxPlatform holder(true, quiet, PlatformTexts());
     Name(holder, key);
     const bool got = !holder.LockDrive(0);
     char c = got ? 'y' : 'n';
@@ -44,7 +45,7 @@ TEST(DriveLock, SecondHolderIsToldWhoHasTheDriveUntilItsProcessEnds) {
   ASSERT_EQ(c, 'y');
 
   std::ostringstream out;
-  TLinuxPlatform second(true, out);
+  TLinuxPlatform second(true, out, PlatformTexts());
   Name(second, key);
   const auto refused = second.LockDrive(0);
   ASSERT_TRUE(refused);
@@ -119,8 +120,8 @@ TEST(DriveLocks, ReadersShareAndAnUpdateHoldsAlone) {
   ASSERT_GT(updater, 0);
   const auto refused = locks.Acquire(key, false);
   ASSERT_TRUE(refused);
-  EXPECT_EQ(*refused, "process " + std::to_string(updater));
-  EXPECT_EQ(DriveHolderText(key), "process " + std::to_string(updater));
+  EXPECT_EQ(refused->process, std::to_string(updater));
+  EXPECT_EQ(DriveHolder(key).process, std::to_string(updater));
   EndChild(updater);
 
   // Shared, then alone, then shared again within one process: one lock file description.
@@ -135,8 +136,18 @@ TEST(DriveLocks, ReadersShareAndAnUpdateHoldsAlone) {
   EXPECT_GT(other, 0);
   EndChild(other);
   locks.ReleaseShared(key);
-  EXPECT_EQ(DriveHolderText(key), "another process");  // nobody named: the number is gone
+  EXPECT_EQ(DriveHolder(key).process, "");  // nobody named: the number is gone
   ::unlink(DriveLockPath(key).c_str());
+}
+
+// A holder that wrote no number is still named to the user, both where an update is refused and
+// where a scan passes the drive by.
+TEST(DriveLocks, AHolderWithoutANumberIsAnotherProcess) {
+  EXPECT_EQ(PlatformTexts().driveInUse(1, "/dev/sr1", SDriveHolder{}),
+            "Drive 1 (/dev/sr1) is in use by another process, which is updating or reading it. Try again when it has "
+            "finished.");
+  EXPECT_EQ(PassThroughTexts().heldElsewhere("/dev/sr1", SDriveHolder{}),
+            "/dev/sr1 is in use by another process, which is updating or reading it: not opened");
 }
 
 // While a real drive is held alone, the kernel does not poll it; the old value comes back after,
@@ -199,7 +210,7 @@ TEST(DriveLocks, DevicesAreOpenedOnlyWithTheirLock) {
   TVirtualClock clock;
   std::ostringstream err;
   {
-    TPassThrough pt(ops, clock, err);
+    TPassThrough pt(ops, clock, err, PassThroughTexts());
     EXPECT_EQ(pt.ScanDriveLetters(), 1);
     EXPECT_EQ(ops.opens, std::vector<std::string>{"/dev/sr0"});
     EXPECT_NE(err.str().find("/dev/sr1 is in use by process " + std::to_string(updater)), std::string::npos)

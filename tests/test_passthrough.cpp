@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/texts.h"
 #include "drive/atapiimp.h"
 #include "drive/passthrough.h"
 
@@ -21,6 +22,7 @@ class FakeDeviceOps : public IDeviceOps {
     int openErrorAlways = 0;     // every open fails with this
     std::deque<int> sgioErrors;  // errors of the next SG_IO calls of commands, then success
     uint8_t senseKey = 0;        // sense key every command answers with
+    uint16_t hostStatus = 0;     // the host adapter's status of every command
     bool probeFails = false;
   };
 
@@ -57,6 +59,7 @@ class FakeDeviceOps : public IDeviceOps {
       d.sgioErrors.pop_front();
       return -1;
     }
+    hdr.host_status = d.hostStatus;
     if (d.senseKey) {
       auto* sense = hdr.sbp;
       sense[0] = 0x70;
@@ -81,7 +84,7 @@ class FakeDeviceOps : public IDeviceOps {
 
 class PassThroughTest : public ::testing::Test {
  protected:
-  PassThroughTest() : pt(ops, clock, err) {}
+  PassThroughTest() : pt(ops, clock, err, PassThroughTexts()) {}
   ~PassThroughTest() override { BindPassThrough(nullptr); }
   FakeDeviceOps ops;
   TVirtualClock clock;
@@ -130,7 +133,7 @@ TEST(PassThroughTrace, TheScansInquiriesAreRecorded) {
   ops.devices["/dev/sr2"].probeFails = true;
   TVirtualClock clock;
   std::ostringstream err;
-  TPassThrough pt(ops, clock, err, &trace);
+  TPassThrough pt(ops, clock, err, PassThroughTexts(), &trace);
   EXPECT_EQ(pt.ScanDriveLetters(), 1);
   ASSERT_EQ(trace.records.size(), 2u);
   EXPECT_EQ(trace.records[0].cdb[0], 0x12);
@@ -162,17 +165,32 @@ TEST_F(PassThroughTest, ReportsReachALateListener) {
 }
 
 // A command that fails below the drive names the layer that failed: there is no sense to read.
-TEST_F(PassThroughTest, TransportFailuresSayWhichLayerFailed) {
-  ops.devices["/dev/sr0"];
-  EXPECT_EQ(pt.ScanDriveLetters(), 1);
-  TAtapiImp atapi(BindPassThrough(&pt), clock);
-  ops.devices["/dev/sr0"].sgioErrors = {EIO, EIO};
-  const uint8_t tur[12] = {};
-  EXPECT_FALSE(atapi.SendAtapiCommand(0, tur, nullptr, 0, SRB_DIR_NONE));
-  EXPECT_FALSE(atapi.SendAtapiCommand(0, tur, nullptr, 0, SRB_DIR_NONE));
-  const std::string line =
-      "yfsflash: command 0x00 to /dev/sr0: the system call failed (" + std::string(std::strerror(EIO)) + ")\n";
-  EXPECT_EQ(err.str(), line);  // once
+TEST(PassThroughFailures, TransportFailuresSayWhichLayerFailed) {
+  struct SCase {
+    int sgioError;
+    uint16_t hostStatus;
+    std::string line;
+  };
+  const SCase cases[] = {
+      {EIO, 0, "the system call failed (" + std::string(std::strerror(EIO)) + ")"},
+      {0, 0x01, "host adapter error (host status 0x01, driver status 0x00)"},
+  };
+  for (const auto& c : cases) {
+    FakeDeviceOps ops;
+    TVirtualClock clock;
+    std::ostringstream err;
+    TPassThrough pt(ops, clock, err, PassThroughTexts());
+    ops.devices["/dev/sr0"];
+    EXPECT_EQ(pt.ScanDriveLetters(), 1);
+    TAtapiImp atapi(BindPassThrough(&pt), clock);
+    if (c.sgioError) ops.devices["/dev/sr0"].sgioErrors = {c.sgioError, c.sgioError};
+    ops.devices["/dev/sr0"].hostStatus = c.hostStatus;
+    const uint8_t tur[12] = {};
+    EXPECT_FALSE(atapi.SendAtapiCommand(0, tur, nullptr, 0, SRB_DIR_NONE));
+    EXPECT_FALSE(atapi.SendAtapiCommand(0, tur, nullptr, 0, SRB_DIR_NONE));
+    EXPECT_EQ(err.str(), "yfsflash: command 0x00 to /dev/sr0: " + c.line + "\n");  // once
+    BindPassThrough(nullptr);
+  }
 }
 
 TEST_F(PassThroughTest, HostAdapterInquiryAndDeviceType) {
@@ -250,7 +268,7 @@ TEST_F(PassThroughTest, VanishedDeviceIsProbedAgainAndTheCommandRepeatedOnce) {
 TEST_F(PassThroughTest, DeviceStaysOpenBetweenCommandsAndClosesAtTheEnd) {
   ops.devices["/dev/sr0"];
   {
-    TPassThrough local(ops, clock, err);
+    TPassThrough local(ops, clock, err, PassThroughTexts());
     local.ScanDriveLetters();
     TAtapiImp atapi(BindPassThrough(&local), clock);
     const uint8_t tur[12] = {};
@@ -288,7 +306,7 @@ TEST_F(PassThroughTest, OpenRetriesOnlyWhatCanPass) {
     FakeDeviceOps local;
     TVirtualClock localClock;
     std::ostringstream localErr;
-    TPassThrough p(local, localClock, localErr);
+    TPassThrough p(local, localClock, localErr, PassThroughTexts());
     local.devices["/dev/sr0"].openErrorAlways = k.error;
     EXPECT_EQ(p.ScanDriveLetters(), 0);
     if (k.retried) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/texts.h"
 #include "system/linux_platform.h"
 
 #include "sim/drive_file.h"
@@ -83,7 +84,7 @@ std::unique_ptr<SAdapterRuntime> BindAdapterLayer(IClock& clock, const SOsVersio
     return runtime;
   }
   runtime->deviceOps = std::make_unique<TLinuxDeviceOps>();
-  runtime->passThrough = std::make_unique<TPassThrough>(*runtime->deviceOps, clock, err, trace);
+  runtime->passThrough = std::make_unique<TPassThrough>(*runtime->deviceOps, clock, err, PassThroughTexts(), trace);
   if (runtime->passThrough->ScanDriveLetters() == 0) {
     out << kNoDriveLine << '\n';
     runtime->noDriveReported = true;

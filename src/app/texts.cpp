@@ -1,6 +1,7 @@
 #include "app/texts.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "drive/winfunc.h"
 
@@ -131,5 +132,83 @@ TFailure EmbeddedLoadText(EEmbeddedLoad load) {
   }
   return std::string(kNoYfsInsideText);
 }
+
+namespace {
+
+std::string HolderText(const SDriveHolder& holder) {
+  return holder.process.empty() ? "another process" : "process " + holder.process;
+}
+
+std::string OpcodeText(uint8_t opcode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", opcode);
+  return text;
+}
+
+std::string HeldElsewhereText(const std::string& path, const SDriveHolder& holder) {
+  return path + " is in use by " + HolderText(holder) + ", which is updating or reading it: not opened";
+}
+
+std::string CannotOpenText(const std::string& path, int err) {
+  return "cannot open " + path + ": " + std::strerror(err) +
+         "; read and write access to the device is needed (root, or membership of the group that owns it, usually "
+         "cdrom)";
+}
+
+std::string NeedsRawIoText(const std::string& path, uint8_t opcode) {
+  return "the kernel refused a command to " + path + ": command " + OpcodeText(opcode) +
+         " needs the CAP_SYS_RAWIO capability (run as root)";
+}
+
+const char* SgOutcomeText(ESgOutcome outcome) {
+  switch (outcome) {
+    case ESgOutcome::Ok:
+      return "completed";
+    case ESgOutcome::OsError:
+      return "the system call failed";
+    case ESgOutcome::HostError:
+      return "host adapter error";
+    case ESgOutcome::DriverError:
+      return "driver error";
+    case ESgOutcome::StatusError:
+      return "SCSI status error";
+    case ESgOutcome::SenseError:
+      return "the drive reported sense data";
+  }
+  return "unknown";
+}
+
+std::string TransportFailureText(const std::string& path, const SSgFailure& f) {
+  char detail[64];
+  if (f.outcome == ESgOutcome::OsError) {
+    std::snprintf(detail, sizeof detail, "%s", std::strerror(f.err));
+  } else {
+    std::snprintf(detail, sizeof detail, "host status 0x%02X, driver status 0x%02X", f.hostStatus, f.driverStatus);
+  }
+  return "command " + OpcodeText(f.opcode) + " to " + path + ": " + SgOutcomeText(f.outcome) + " (" + detail + ")";
+}
+
+std::string DriveInUseText(int drive, const std::string& name, const SDriveHolder& holder) {
+  return "Drive " + std::to_string(drive) + " (" + name + ") is in use by " + HolderText(holder) +
+         ", which is updating or reading it. Try again when it has finished.";
+}
+
+const SPassThroughTexts kPassThroughTexts = {
+    "yfsflash: ", HeldElsewhereText, CannotOpenText, NeedsRawIoText, TransportFailureText,
+};
+
+const SPlatformTexts kPlatformTexts = {
+    "Restart requested: the drives are simulated, so the machine is not restarted.",
+    "Restarting the machine.",
+    "The restart could not be requested: restart the machine yourself.",
+    "The restart was refused: restart the machine yourself.",
+    "The firmware of an optical drive is being written",
+    DriveInUseText,
+};
+
+}  // namespace
+
+const SPassThroughTexts& PassThroughTexts() { return kPassThroughTexts; }
+const SPlatformTexts& PlatformTexts() { return kPlatformTexts; }
 
 }  // namespace yfs

@@ -1,16 +1,18 @@
 #pragma once
 // Every text the application shows, in one place: the result-message table, the questions, the
 // lines of the list and the boxes. The layers below return reasons; the application words them
-// here, and hands the flash methods their words (FlashTexts). Spelling and blanks are the program's own and stay as
-// they stand.
+// here, and hands the flash methods, the pass-through and the platform their words. Spelling and
+// blanks are the program's own and stay as they stand.
 
 #include <array>
 #include <optional>
 #include <string>
 
+#include "drive/passthrough_texts.h"
 #include "firmware/cvtbuf.h"
 #include "firmware/firmware.h"
 #include "flash/flash_context.h"
+#include "system/platform_texts.h"
 
 namespace yfs {
 
@@ -109,6 +111,10 @@ constexpr const char* kQuestionBoxCaption = "Check";
 // The drive list of a machine without drives, and of one without the adapter layer.
 constexpr const char* kNoDriveLine = "No CD-ROM Drive detected";
 constexpr const char* kNoLibraryLine = "WNASPI32.DLL not found";
+
+// The words of the pass-through's reports and of the platform's (restart, drive held elsewhere).
+const SPassThroughTexts& PassThroughTexts();
+const SPlatformTexts& PlatformTexts();
 
 // The words for what the firmware layer found.
 TFailure ImageCheckText(EImageCheck check, const TFlashMessages& messages);

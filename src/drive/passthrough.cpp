@@ -30,8 +30,9 @@ TPassThrough* gPassThrough = nullptr;
 
 std::string DevicePathForLetter(int letter) { return "/dev/sr" + std::to_string(letter - kFirstLetter); }
 
-TPassThrough::TPassThrough(IDeviceOps& ops, IClock& clock, std::ostream& err, ICommandTrace* trace)
-    : ops_(ops), clock_(clock), err_(err), trace_(trace) {
+TPassThrough::TPassThrough(IDeviceOps& ops, IClock& clock, std::ostream& err, const SPassThroughTexts& texts,
+                           ICommandTrace* trace)
+    : ops_(ops), clock_(clock), err_(err), texts_(texts), trace_(trace) {
   for (auto& slot : slots_) slot.handle = -1;
   // A drive that comes to be held alone, or stops being so, is opened again the new way.
   TDriveLocks::Instance().OnExclusiveChange([this](const std::string& key) {
@@ -61,9 +62,7 @@ void TPassThrough::CloseSlot(SPassThroughDrive& slot) {
 bool TPassThrough::ShareDrive(int letter) {
   if (shared_[letter]) return true;
   if (const auto holder = TDriveLocks::Instance().Acquire(LockKeyForLetter(letter), false)) {
-    ReportOnce(letter, kReportHeld,
-               "yfsflash: " + DevicePathForLetter(letter) + " is in use by " + *holder +
-                   ", which is updating or reading it: not opened");
+    ReportOnce(letter, kReportHeld, texts_.heldElsewhere(DevicePathForLetter(letter), *holder));
     return false;
   }
   shared_[letter] = true;
@@ -78,9 +77,8 @@ void TPassThrough::UnshareDrive(int letter) {
 
 void TPassThrough::ReportOnce(int letter, int kind, const std::string& line) {
   if (!reported_.insert({letter, kind}).second) return;
-  err_ << line << '\n';
-  static const std::string kProgram = "yfsflash: ";
-  reports_.push_back(line.compare(0, kProgram.size(), kProgram) == 0 ? line.substr(kProgram.size()) : line);
+  err_ << texts_.program << line << '\n';
+  reports_.push_back(line);
   if (reportListener_) reportListener_(reports_.back());
 }
 
@@ -114,10 +112,7 @@ int TPassThrough::OpenDriveDevice(int letter) {
   const int fd = ops_.Open(path, writeAccess, exclusive, err);
   if (fd >= 0) return fd;
   if (firstErr == EACCES || firstErr == EPERM) {
-    ReportOnce(letter, kReportPermission,
-               "yfsflash: cannot open " + path + ": " + std::strerror(firstErr) +
-                   "; read and write access to the device is needed (root, or membership of the group that owns it, "
-                   "usually cdrom)");
+    ReportOnce(letter, kReportPermission, texts_.cannotOpen(path, firstErr));
   }
   return -1;
 }
@@ -261,27 +256,13 @@ uint8_t TPassThrough::Execute(SRB_ExecSCSICmd& request, bool retry) {
     // The kernel lets anyone who may open the device send the commands of its read-safe list;
     // everything else, WRITE BUFFER and the vendor commands 0xFA and 0xFD among them, needs the
     // capability.
-    char opcode[8];
-    std::snprintf(opcode, sizeof opcode, "0x%02X", request.CDBByte[0]);
-    const std::string path = DevicePathForLetter(letter);
-    ReportOnce(letter, kReportRawIo,
-               "yfsflash: the kernel refused a command to " + path + ": command " + opcode +
-                   " needs the CAP_SYS_RAWIO capability (run as root)");
+    ReportOnce(letter, kReportRawIo, texts_.needsRawIo(DevicePathForLetter(letter), request.CDBByte[0]));
   }
   if (IsTransportFailure(outcome) && !(outcome == ESgOutcome::OsError && (err == EPERM || IsStaleDeviceError(err)))) {
     // Below the drive: nothing in the sense data says why, so the layer that failed is named.
-    char detail[96];
-    if (outcome == ESgOutcome::OsError) {
-      std::snprintf(detail, sizeof detail, "%s", std::strerror(err));
-    } else {
-      std::snprintf(detail, sizeof detail, "host status 0x%02X, driver status 0x%02X", hdr.host_status,
-                    hdr.driver_status);
-    }
-    char opcode[8];
-    std::snprintf(opcode, sizeof opcode, "0x%02X", request.CDBByte[0]);
-    ReportOnce(letter, kReportTransport,
-               "yfsflash: command " + std::string(opcode) + " to " + DevicePathForLetter(letter) + ": " +
-                   DescribeSgOutcome(outcome) + " (" + detail + ")");
+    const SSgFailure failure{request.CDBByte[0], outcome, outcome == ESgOutcome::OsError ? err : 0,
+                             static_cast<uint8_t>(hdr.host_status), static_cast<uint8_t>(hdr.driver_status)};
+    ReportOnce(letter, kReportTransport, texts_.transportFailure(DevicePathForLetter(letter), failure));
   }
   if (!retry && outcome == ESgOutcome::OsError && IsStaleDeviceError(err)) {
     CloseSlot(slot);

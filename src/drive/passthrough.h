@@ -14,6 +14,7 @@
 #include "drive/aspi.h"
 #include "drive/command_trace.h"
 #include "drive/device_ops.h"
+#include "drive/passthrough_texts.h"
 #include "drive/sgio.h"
 #include "system/clock.h"
 
@@ -39,8 +40,10 @@ std::string DevicePathForLetter(int letter);
 
 class TPassThrough {
  public:
-  // trace: where the start-up scan's own inquiries are recorded, when given.
-  TPassThrough(IDeviceOps& ops, IClock& clock, std::ostream& err, ICommandTrace* trace = nullptr);
+  // texts: the words of its reports; trace: where the start-up scan's own inquiries are
+  // recorded, when given.
+  TPassThrough(IDeviceOps& ops, IClock& clock, std::ostream& err, const SPassThroughTexts& texts,
+               ICommandTrace* trace = nullptr);
   ~TPassThrough();  // closes every device still open
 
   int ScanDriveLetters();
@@ -80,6 +83,7 @@ class TPassThrough {
   IDeviceOps& ops_;
   IClock& clock_;
   std::ostream& err_;
+  const SPassThroughTexts& texts_;
   ICommandTrace* trace_;
   uint8_t adapterCount_ = 0;
   std::array<SPassThroughDrive, kLetterCount> slots_{};

@@ -10,24 +10,6 @@ constexpr unsigned kDriverStatusMask = 0x07;  // DRIVER_SENSE (0x08) only says s
 constexpr unsigned kScsiStatusGood = 0x00;
 }  // namespace
 
-const char* DescribeSgOutcome(ESgOutcome outcome) {
-  switch (outcome) {
-    case ESgOutcome::Ok:
-      return "completed";
-    case ESgOutcome::OsError:
-      return "the system call failed";
-    case ESgOutcome::HostError:
-      return "host adapter error";
-    case ESgOutcome::DriverError:
-      return "driver error";
-    case ESgOutcome::StatusError:
-      return "SCSI status error";
-    case ESgOutcome::SenseError:
-      return "the drive reported sense data";
-  }
-  return "unknown";
-}
-
 sg_io_hdr_t BuildExecRequest(const SRB_ExecSCSICmd& request, uint8_t* cdb16, uint8_t* senseBuffer) {
   sg_io_hdr_t hdr;
   std::memset(&hdr, 0, sizeof hdr);

@@ -20,8 +20,6 @@ constexpr unsigned kSgSenseCapacity = 32;
 // the drive said; sense data, when the drive gave any, is taken before a bare SCSI status.
 enum class ESgOutcome { Ok, OsError, HostError, DriverError, StatusError, SenseError };
 
-const char* DescribeSgOutcome(ESgOutcome outcome);
-
 // The request for one execute request block; sense lands in senseBuffer (32 bytes).
 sg_io_hdr_t BuildExecRequest(const SRB_ExecSCSICmd& request, uint8_t* cdb16, uint8_t* senseBuffer);
 

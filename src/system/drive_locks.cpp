@@ -50,14 +50,14 @@ TDriveLocks& TDriveLocks::Instance() {
   return locks;
 }
 
-std::string DriveHolderText(const std::string& key) {
+SDriveHolder DriveHolder(const std::string& key) {
   const int fd = ::open(DriveLockPath(key).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  std::string holder = fd >= 0 ? ReadHolder(fd) : std::string();
+  SDriveHolder holder{fd >= 0 ? ReadHolder(fd) : std::string()};
   if (fd >= 0) ::close(fd);
-  return holder.empty() ? "another process" : "process " + holder;
+  return holder;
 }
 
-std::optional<std::string> TDriveLocks::Acquire(const std::string& key, bool exclusive) {
+std::optional<SDriveHolder> TDriveLocks::Acquire(const std::string& key, bool exclusive) {
   if (forked_) {
     for (auto& [name, hold] : holds_) {
       if (hold.fd >= 0) ::close(hold.fd);
@@ -104,7 +104,7 @@ std::optional<std::string> TDriveLocks::Acquire(const std::string& key, bool exc
       // A conversion that failed may have given up the shared lock on the way: take it back.
       ::flock(hold.fd, LOCK_SH | LOCK_NB);
     }
-    return holder.empty() ? std::string("another process") : "process " + holder;
+    return SDriveHolder{holder};
   }
   if (!exclusive) {
     ++hold.shared;
@@ -113,7 +113,7 @@ std::optional<std::string> TDriveLocks::Acquire(const std::string& key, bool exc
   hold.exclusive = true;
   if (writable) {
     const std::string pid = std::to_string(::getpid()) + "\n";
-    // Without the number a second process names the holder "another process": still refused.
+    // Without the number a second process cannot name the holder: it is still refused.
     hold.wrotePid = ::ftruncate(hold.fd, 0) == 0 &&
                     ::pwrite(hold.fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
   }

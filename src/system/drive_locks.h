@@ -15,15 +15,20 @@
 
 namespace yfs {
 
+// Who holds a drive that this process could not have.
+struct SDriveHolder {
+  std::string process;  // its number, empty when it did not write one
+};
+
 class TDriveLocks {
  public:
   // The registry of this process.
   static TDriveLocks& Instance();
 
   // Takes the drive's lock shared or alone. Nothing when taken (or already held so by this
-  // process); otherwise the text that names the holder. A lock that cannot be had at all (no
+  // process); otherwise the holder. A lock that cannot be had at all (no
   // writable folder) does not keep the user from working.
-  std::optional<std::string> Acquire(const std::string& key, bool exclusive);
+  std::optional<SDriveHolder> Acquire(const std::string& key, bool exclusive);
   // Drops an exclusive hold back to shared (when readers of this process still hold it) or lets
   // go.
   void ReleaseExclusive(const std::string& key);
@@ -55,7 +60,7 @@ class TDriveLocks {
   bool forked_ = false;  // this is a child process: the descriptors are its parent's
 };
 
-// The text that says who holds a drive: "process N", or "another process" when it did not say.
-std::string DriveHolderText(const std::string& key);
+// Who holds a drive now, as its lock file says.
+SDriveHolder DriveHolder(const std::string& key);
 
 }  // namespace yfs

@@ -56,8 +56,8 @@ std::string DriveLockPath(const std::string& key) {
   return "/tmp/yfsflash-drive-" + safe + ".lock";
 }
 
-TLinuxPlatform::TLinuxPlatform(bool simulated, std::ostream& out)
-    : simulated_(simulated), out_(out), store_(SettingsRoot()) {}
+TLinuxPlatform::TLinuxPlatform(bool simulated, std::ostream& out, const SPlatformTexts& texts)
+    : simulated_(simulated), out_(out), texts_(texts), store_(SettingsRoot()) {}
 
 TLinuxPlatform::~TLinuxPlatform() {
   if (lockFd_ >= 0) ::close(lockFd_);
@@ -66,10 +66,10 @@ TLinuxPlatform::~TLinuxPlatform() {
 
 void TLinuxPlatform::RequestRestart() {
   if (simulated_) {
-    Report("Restart requested: the drives are simulated, so the machine is not restarted.");
+    Report(texts_.restartSimulated);
     return;
   }
-  Report("Restarting the machine.");
+  Report(texts_.restarting);
   std::string reason;
   if (LogindReboot(reason)) return;
   // systemctl asks logind too, and can also reach an init system that is not behind the bus.
@@ -78,13 +78,13 @@ void TLinuxPlatform::RequestRestart() {
   char* argv[] = {arg0, arg1, nullptr};
   pid_t pid;
   if (posix_spawnp(&pid, "systemctl", nullptr, nullptr, argv, environ) != 0) {
-    Report("The restart could not be requested: restart the machine yourself.");
+    Report(texts_.restartNotStarted);
     return;
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    Report("The restart was refused: restart the machine yourself.");
+    Report(texts_.restartRefused);
   }
 }
 
@@ -92,7 +92,7 @@ void TLinuxPlatform::HoldShutdownInhibitor(bool hold) {
   if (!hold) {
     inhibitor_.reset();
   } else if (!inhibitor_) {
-    inhibitor_ = std::make_unique<TShutdownInhibitor>("The firmware of an optical drive is being written");
+    inhibitor_ = std::make_unique<TShutdownInhibitor>(texts_.inhibitReason);
   }
 }
 
@@ -106,8 +106,7 @@ std::optional<std::string> TLinuxPlatform::LockDrive(uint8_t drive) {
   const std::string key = lockKey_ ? lockKey_(drive) : "drive" + std::to_string(drive);
   if (const auto holder = TDriveLocks::Instance().Acquire(key, true)) {
     const std::string name = deviceName_ ? deviceName_(drive) : key;
-    return "Drive " + std::to_string(drive) + " (" + name + ") is in use by " + *holder +
-           ", which is updating or reading it. Try again when it has finished.";
+    return texts_.driveInUse(drive, name, *holder);
   }
   driveLocks_.insert(key);
   return std::nullopt;

@@ -11,13 +11,14 @@
 #include "system/folder_store.h"
 #include "system/logind.h"
 #include "system/platform.h"
+#include "system/platform_texts.h"
 
 namespace yfs {
 
 class TLinuxPlatform : public IPlatform {
  public:
-  // With simulated drives a restart is only reported on out.
-  TLinuxPlatform(bool simulated, std::ostream& out);
+  // With simulated drives a restart is only reported on out. texts: the words of its reports.
+  TLinuxPlatform(bool simulated, std::ostream& out, const SPlatformTexts& texts);
   ~TLinuxPlatform() override;
   void RequestRestart() override;
   bool AcquireSingleInstance(const std::string& name) override;
@@ -36,6 +37,7 @@ class TLinuxPlatform : public IPlatform {
  private:
   bool simulated_;
   std::ostream& out_;
+  const SPlatformTexts& texts_;
   int lockFd_ = -1;
   TFolderStore store_;
   std::unique_ptr<TShutdownInhibitor> inhibitor_;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/mainflash.h"
+#include "app/texts.h"
 #include "cli_view.h"
 #include "commands.h"
 #include "container_file.h"
@@ -84,7 +85,7 @@ int RunFlash(const SFlashArgs& a) {
   if (a.reboot || a.noReboot) answers.reboot = a.reboot;
   answers.interactive = ::isatty(STDIN_FILENO) == 1;
   TCliView view(answers);
-  TLinuxPlatform platform(s.Simulated(), std::cout);
+  TLinuxPlatform platform(s.Simulated(), std::cout, PlatformTexts());
   NameDrives(platform, *s.runtime, *s.atapi);
   TMainForm form(*s.atapi, view, platform, SStartupData{parameterBuffer, embedded}, "yfstool");
 
@@ -183,7 +184,7 @@ int RunDump(int driveNumber, const std::string& size, const std::string& like, c
   if (driveNumber < 0 || driveNumber > 255 || !s.atapi->IsValidDrive(static_cast<EDriveIndex>(driveNumber))) {
     return Fail("no drive " + std::to_string(driveNumber) + " (drives: " + DriveListText(GetDriveList(*s.atapi)) + ")");
   }
-  TLinuxPlatform platform(s.Simulated(), std::cout);
+  TLinuxPlatform platform(s.Simulated(), std::cout, PlatformTexts());
   NameDrives(platform, *s.runtime, *s.atapi);
   if (const auto holder = platform.LockDrive(static_cast<EDriveIndex>(driveNumber))) return Fail(*holder);
   std::vector<uint8_t> rom;
@@ -205,7 +206,7 @@ int RunVerify(const std::string& file, int driveNumber) {
     return Fail("no drive " + std::to_string(driveNumber));
   }
   const EDriveIndex drive = static_cast<EDriveIndex>(driveNumber);
-  TLinuxPlatform platform(s.Simulated(), std::cout);
+  TLinuxPlatform platform(s.Simulated(), std::cout, PlatformTexts());
   NameDrives(platform, *s.runtime, *s.atapi);
   if (const auto holder = platform.LockDrive(drive)) return Fail(*holder);
   // The image as it was prepared for writing: its reserved ranges zeroed.

@@ -7,13 +7,14 @@
 #include <functional>
 #include <memory>
 
+#include "app/texts.h"
 #include "system/linux_platform.h"
 
 namespace yfs::qt {
 
 class TQtPlatform final : public TLinuxPlatform {
  public:
-  TQtPlatform(bool simulated, std::ostream& out) : TLinuxPlatform(simulated, out) {}
+  TQtPlatform(bool simulated, std::ostream& out) : TLinuxPlatform(simulated, out, PlatformTexts()) {}
   bool AcquireSingleInstance(const std::string& name) override;
   // A user who started the window from the desktop sees no output: the window says it too.
   void Report(const std::string& line) override;
