@@ -116,7 +116,9 @@ TEST_F(ContainerKinds, TheLoaderTellsNoImageFromUnreadable) {
     EXPECT_EQ(LoadContainer(k.bytes, loaded, why), k.outcome);
     EXPECT_EQ(loaded.cvt, k.cvt);
     EXPECT_EQ(why.empty(), k.outcome == EContainerLoad::kLoaded) << why;
-    if (k.outcome == EContainerLoad::kLoaded) EXPECT_FALSE(loaded.image.empty());
+    if (k.outcome == EContainerLoad::kLoaded) {
+      EXPECT_FALSE(loaded.image.empty());
+    }
 
     view.errors.clear();
     const bool windowLoaded = f.LoadFile(WriteFile("k.bin", k.bytes));

@@ -26,7 +26,9 @@ TEST(MethodTable, ChoosesByFlashTypeAndCvt) {
   EXPECT_EQ(FamilyNameList(), "MTK, MTK3, MTK5, ALI or CVT");
   for (const auto& f : kFamilies) {
     EXPECT_EQ(FamilyFromName(f.name), f.family);
-    if (f.family != EFamily::Cvt) EXPECT_EQ(FamilyOfContainer(false, FlashTypeOf(f.family)), f.family) << f.name;
+    if (f.family != EFamily::Cvt) {
+      EXPECT_EQ(FamilyOfContainer(false, FlashTypeOf(f.family)), f.family) << f.name;
+    }
   }
   EXPECT_EQ(CvtBlockCount(3 * 16384 - 40), 3u);
   EXPECT_EQ(CvtBlockCount(3 * 16384 - 41), 2u);
